@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds Tarnlok and runs every test: the whole suite (Qt tests headless),
+# then the non-window tests again under AddressSanitizer and UBSan.
+# Installs missing Debian packages first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNLOK_BENCH=ON
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTARNLOK_SANITIZE=ON -DTARNLOK_GUI=OFF
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+if [[ -x tools/fuzz.sh ]]; then
+  tools/fuzz.sh --short
+fi
