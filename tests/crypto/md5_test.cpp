@@ -25,7 +25,7 @@ public:
     size_t Read(uint8_t* buffer, size_t count) override {
         if (reads_++ == failOnRead_) throw std::runtime_error("read failed");
         const size_t n = std::min({count, chunk_, bytes_.size() - position_});
-        std::memcpy(buffer, bytes_.data() + position_, n);
+        if (n > 0) std::memcpy(buffer, bytes_.data() + position_, n);
         position_ += n;
         return n;
     }
