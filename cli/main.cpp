@@ -105,6 +105,18 @@ private:
 
 TerminalProgress* g_progress = nullptr;
 
+// Makes the progress line known to the message printers for the length of a run.
+class ProgressScope {
+public:
+    explicit ProgressScope(TerminalProgress& progress) { g_progress = &progress; }
+    ~ProgressScope() {
+        g_progress->Clear();
+        g_progress = nullptr;
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+};
+
 void PrintMessage(const std::string& text) {
     if (g_progress != nullptr) g_progress->Clear();
     std::fprintf(stderr, "tarnlok-cli: %s\n", text.c_str());
@@ -278,13 +290,14 @@ int Run(int argc, char** argv) {
     const std::string password =
         PasswordBytes(passwordFromStdin ? PasswordFromStdin() : PasswordFromTerminal(encrypt));
 
-    TerminalProgress progress;
-    g_progress = &progress;
-    StdoutLog log;
-    Md5FileDigester digester;
-    const BatchCounts counts = RunBatch(files, encrypt, password, progress, log, messages, digester, settings);
-    progress.Clear();
-    g_progress = nullptr;
+    BatchCounts counts;
+    {
+        TerminalProgress progress;
+        ProgressScope scope(progress);
+        StdoutLog log;
+        Md5FileDigester digester;
+        counts = RunBatch(files, encrypt, password, progress, log, messages, digester, settings);
+    }
     if (counts.wrongPassword > 0) {
         PrintMessage("Wrong password...");
         return kExitWrongPassword;
