@@ -82,7 +82,7 @@ public:
 
 private:
     void Draw(bool force) {
-        if (!enabled_) return;
+        if (!enabled_ || status_.empty()) return;
         const int percent = max_ > 0 ? static_cast<int>(position_ * 100 / max_) : 0;
         if (!force && percent == lastPercent_) return;
         lastPercent_ = percent;
@@ -150,7 +150,7 @@ struct termios g_savedTerminal;
 int g_terminal = -1;
 
 void RestoreTerminal() {
-    if (g_terminal >= 0) tcsetattr(g_terminal, TCSAFLUSH, &g_savedTerminal);
+    if (g_terminal >= 0) tcsetattr(g_terminal, TCSADRAIN, &g_savedTerminal);
 }
 
 void OnSignalWhileAsking(int signal) {
@@ -194,10 +194,9 @@ std::string PasswordFromTerminal(bool encrypt) {
     }
     struct termios quiet = g_savedTerminal;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    quiet.c_lflag |= ECHONL;
     g_terminal = tty;
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) ::signal(s, OnSignalWhileAsking);
-    tcsetattr(tty, TCSAFLUSH, &quiet);
+    tcsetattr(tty, TCSADRAIN, &quiet);
     std::string password;
     try {
         password = AskOnTerminal(tty, "Password: ");
