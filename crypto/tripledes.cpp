@@ -1,6 +1,7 @@
 #include "crypto/tripledes.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace tarnlok {
@@ -97,6 +98,20 @@ constexpr SpTables BuildSpTables() {
 
 constexpr SpTables kSp = BuildSpTables();
 
+// Each table fills its own four bits of the word, so a round may combine the
+// eight look-ups with XOR in any order.
+constexpr bool SpTablesAreDisjoint() {
+    uint32_t seen = 0;
+    for (const auto& table : kSp) {
+        uint32_t bits = 0;
+        for (uint32_t entry : table) bits |= entry;
+        if ((bits & seen) != 0 || std::popcount(bits) != 4) return false;
+        seen |= bits;
+    }
+    return true;
+}
+static_assert(SpTablesAreDisjoint());
+
 constexpr uint32_t RotateLeft(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
 constexpr uint32_t RotateRight(uint32_t v, int n) { return (v >> n) | (v << (32 - n)); }
 
@@ -114,7 +129,8 @@ inline void StoreBigEndian(uint8_t* p, uint32_t v) {
 #define TARNLOK_ALWAYS_INLINE inline __attribute__((always_inline))
 
 // Hides a value from the optimiser so that it keeps a tree of XORs as
-// written instead of turning it into one long chain. Costs no instruction.
+// written instead of turning it into one long chain. Emits no instruction
+// of its own.
 TARNLOK_ALWAYS_INLINE uint32_t Opaque(uint32_t v) {
     asm("" : "+r"(v));
     return v;
