@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -217,6 +219,62 @@ TEST(CliTest, AFileThatCannotBeReplacedEndsWithStatus3) {
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err, "tarnlok-cli: Error...\n");
     EXPECT_EQ(r.out, "b encrypted.\n");
+    EXPECT_EQ(ReadAll(dir / "a"), "alpha");
+}
+
+// Types `lines` on a terminal of its own, each once the prompt before it is
+// shown; returns the exit status and all that appeared on the terminal.
+Result RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
+                     const std::vector<std::pair<std::string, std::string>>& promptsAndLines) {
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(126);
+        setenv("XDG_CONFIG_HOME", (dir / ".config").c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(TARNLOK_CLI)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(TARNLOK_CLI, argv.data());
+        _exit(127);
+    }
+    Result result;
+    size_t next = 0;
+    for (;;) {
+        if (next < promptsAndLines.size() && result.out.find(promptsAndLines[next].first) != std::string::npos) {
+            result.out.clear();  // what follows is what the typing caused
+            const std::string& line = promptsAndLines[next++].second;
+            EXPECT_EQ(write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        }
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 10000) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // the program has ended
+        result.out.append(buffer, static_cast<size_t>(n));
+    }
+    close(master);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return result;
+}
+
+TEST(CliTest, OnATerminalThePasswordIsAskedWithoutEcho) {
+    TempDir dir;
+    WriteAll(dir / "a", "alpha");
+    Result r = RunOnTerminal(dir, {"encrypt", "a"}, {{"Password: ", "abc\n"}, {"Repeat the password: ", "abd\n"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("The two passwords differ."), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("abd"), std::string::npos) << r.out;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a"});
+
+    r = RunOnTerminal(dir, {"encrypt", "a"}, {{"Password: ", "s\xC3\xA9same\n"}, {"Repeat the password: ", "s\xC3\xA9same\n"}});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("same"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("a encrypted."), std::string::npos) << r.out;
+
+    r = RunOnTerminal(dir, {"decrypt", "a.tlk"}, {{"Password: ", "s\xC3\xA9same\n"}});
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(ReadAll(dir / "a"), "alpha");
 }
 
