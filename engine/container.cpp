@@ -6,6 +6,7 @@
 #include "engine/transform.h"
 #include "platform/file.h"
 
+#include <string.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -52,6 +53,12 @@ private:
     std::unique_ptr<uint8_t[]> buffer_;
     size_t filled_ = 0;
     size_t position_ = 0;
+};
+
+// The derived key, wiped from memory however the call ends.
+struct Key {
+    uint8_t bytes[16];
+    ~Key() { explicit_bzero(bytes, sizeof bytes); }
 };
 
 // Gives the working file the original's owner and permission bits, then
@@ -103,13 +110,12 @@ ProcessOutcome ProcessFile(bool encrypt, const std::string& password, const std:
     if (!S_ISREG(original.st_mode)) return pfError;
 
     const std::string& passPhrase = password.empty() ? settings.emptyPasswordPassPhrase : password;
-    uint8_t key[16];
-    DeriveKey(key, sizeof key, reinterpret_cast<const uint8_t*>(passPhrase.data()), passPhrase.size());
+    Key key;
+    DeriveKey(key.bytes, sizeof key.bytes, reinterpret_cast<const uint8_t*>(passPhrase.data()), passPhrase.size());
 
     if (encrypt) {
         const std::string working = FreeWorkingName(workingPath);
-        TransformFile(path, working, key, true, observer);
-        std::memset(key, 0, sizeof key);
+        TransformFile(path, working, key.bytes, true, observer);
         const std::string digest = DigestText(digester, path);
         {
             File file = File::Open(working, File::Access::ReadWrite, FileShare::Read);
@@ -134,8 +140,7 @@ ProcessOutcome ProcessFile(bool encrypt, const std::string& password, const std:
         file.SetSize(size > kTrailerSize ? size - kTrailerSize : 0);
     }
     const std::string working = FreeWorkingName(workingPath);
-    TransformFile(copy, working, key, false, observer);
-    std::memset(key, 0, sizeof key);
+    TransformFile(copy, working, key.bytes, false, observer);
     const std::string digest = DigestText(digester, working);
 
     char stored[kDigestTextSize];
