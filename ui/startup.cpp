@@ -3,10 +3,14 @@
 #include "engine/settings.h"
 #include "platform/qt/application.h"
 
+#include <QApplication>
+#include <QIcon>
+
 namespace tarnlok {
 
 ProgramWindows StartProgram() {
     Application().SetTitle("Tarnlok");
+    QApplication::setWindowIcon(QIcon(":/icon/tarnlok.png"));
     ProgramWindows windows;
     windows.mainForm = std::make_unique<TMainForm>();
     windows.mainForm->Create();

@@ -310,3 +310,25 @@ TEST(ExceptionReport, AppendsAFullStopAfterCharactersAboveTheFullStop) {
 
 }  // namespace
 }  // namespace tarnlok
+
+namespace tarnlok {
+namespace {
+
+TEST_F(MainFormTest, EscapeLeavesTheWindowOpenAndClosingItEndsTheEventLoop) {
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+
+    bool ended = false;
+    QTimer::singleShot(0, [&] { form->close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(99); });
+    guard.start(3000);
+    ended = QApplication::exec() == 0;
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace
+}  // namespace tarnlok
