@@ -9,7 +9,7 @@
 #include <exception>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    tarnlok::TQtApplication app(argc, argv);
     app.setApplicationName("Tarnlok");
     try {
         tarnlok::ProgramWindows windows = tarnlok::StartProgram();

@@ -369,3 +369,23 @@ TEST_F(MainFormTest, TheResultWindowOpensCentredOverTheMainWindowThenWhereItWasL
 
 }  // namespace
 }  // namespace tarnlok
+
+namespace tarnlok {
+namespace {
+
+TEST(UnhandledExceptions, AnExceptionLeavingAnEventIsReportedAndTheProgramGoesOn) {
+    test::TestApp();
+    FakeDialogs dialogs;
+    struct Thrower : QObject {
+        bool event(QEvent*) override { throw std::runtime_error("Cannot open file \"x\". No such file"); }
+    } thrower;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&thrower, &event);
+    ASSERT_EQ(dialogs.plain.size(), 1u);
+    EXPECT_EQ(dialogs.plain[0].text, "Cannot open file \"x\". No such file.");
+    EXPECT_EQ(dialogs.plain[0].title, "Tarnlok");
+    EXPECT_EQ(dialogs.plain[0].icon, PlainIcon::Error);
+}
+
+}  // namespace
+}  // namespace tarnlok

@@ -3,6 +3,7 @@
 // answers the file dialog with files it makes itself, types a password, and
 // grabs each window from the X server into PNG files. Built with the tests
 // only; the program itself takes no input but the user's.
+#include "platform/qt/application.h"
 #include "platform/qt/desktop.h"
 #include "skin/sButton.h"
 #include "skin/sEdit.h"
@@ -83,7 +84,7 @@ void MakeFile(const std::string& path, size_t size) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    tarnlok::TQtApplication app(argc, argv);
     app.setApplicationName("Tarnlok");
     g_outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(g_outDir);
