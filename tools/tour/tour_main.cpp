@@ -88,7 +88,7 @@ int main(int argc, char* argv[]) {
     app.setApplicationName("Tarnlok");
     g_outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(g_outDir);
-    QString work = g_outDir + "/work";
+    QString work = QDir(g_outDir).absolutePath() + "/work";
     QDir(work).removeRecursively();
     QDir().mkpath(work);
 
