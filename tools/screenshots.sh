@@ -9,14 +9,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/screenshots}
 
+# A small window manager gives the windows their frames in the pictures.
 need=()
 command -v xvfb-run >/dev/null || need+=(xvfb xauth)
 command -v openbox >/dev/null || need+=(openbox)
 if [[ ${#need[@]} -gt 0 ]]; then
   as_root=()
   [[ $(id -u) -ne 0 ]] && as_root=(sudo)
-  "${as_root[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
+  "${as_root[@]}" apt-get update -q >/dev/null
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${need[@]}" \
+    || echo "Could not install ${need[*]}; the pictures may lack window frames." >&2
 fi
+command -v xvfb-run >/dev/null || { echo "xvfb-run is needed" >&2; exit 1; }
 
 cmake -S . -B build -DTARNLOK_TESTS=ON >/dev/null
 cmake --build build -j2 --target tarnlok-tour
@@ -24,12 +28,15 @@ mkdir -p "$out"
 rm -f "$out"/*.png
 
 xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash -c '
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  sleep 1
+  wm=
+  if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    sleep 1
+  fi
   status=0
   build/tarnlok-tour "$1" || status=$?
-  kill $wm 2>/dev/null || true
+  if [[ -n $wm ]]; then kill "$wm" 2>/dev/null || true; fi
   exit $status
 ' tour "$out"
 echo "Screenshots are in $out"
