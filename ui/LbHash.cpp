@@ -1,0 +1,15 @@
+#include "ui/LbHash.h"
+
+namespace tarnlok {
+
+namespace {
+ComponentRegistration<TLbMD5> registration("TLbMD5");
+}
+
+TLbMD5::TLbMD5(TComponent* owner) : TLbHash(owner) {}
+
+void TLbMD5::DigestFile(const std::string& path) { digester_.DigestFile(path); }
+
+void TLbMD5::GetDigest(uint8_t digest[16]) const { digester_.GetDigest(digest); }
+
+}  // namespace tarnlok

@@ -1,0 +1,22 @@
+// The program's entry: the application, the main window, the hidden result
+// window, and the event loop until the main window is closed.
+#include "platform/qt/application.h"
+#include "platform/qt/desktop.h"
+#include "ui/startup.h"
+
+#include <QApplication>
+
+#include <exception>
+
+int main(int argc, char* argv[]) {
+    tarnlok::TQtApplication app(argc, argv);
+    app.setApplicationName("Tarnlok");
+    try {
+        tarnlok::ProgramWindows windows = tarnlok::StartProgram();
+        return app.exec();
+    } catch (const std::exception& e) {
+        tarnlok::Dialogs().ShowPlainMessage(nullptr, "Tarnlok", tarnlok::ExceptionReportText(e.what()),
+                                            tarnlok::PlainIcon::Error);
+        return 1;
+    }
+}

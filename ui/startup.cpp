@@ -1,0 +1,25 @@
+#include "ui/startup.h"
+
+#include "engine/settings.h"
+#include "platform/qt/application.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace tarnlok {
+
+ProgramWindows StartProgram() {
+    Application().SetTitle("Tarnlok");
+    QApplication::setWindowIcon(QIcon(":/icon/tarnlok.png"));
+    ProgramWindows windows;
+    windows.mainForm = std::make_unique<TMainForm>();
+    windows.mainForm->Create();
+    windows.resultForm = std::make_unique<TResultForm>();
+    windows.resultForm->Create();
+    windows.mainForm->SetResultForm(windows.resultForm.get());
+    windows.mainForm->SetEngineSettings(LoadEngineSettings());
+    if (windows.mainForm->VisibleAtStart()) windows.mainForm->show();
+    return windows;
+}
+
+}  // namespace tarnlok
