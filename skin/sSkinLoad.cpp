@@ -227,7 +227,7 @@ void FillSectionFromKeys(TsSectionInfo& rec, const std::string& name, const std:
     auto colours = [&](const char* c, const char* l, const char* t, const char* r, const char* b,
                        auto baseField) -> TsFontColors {
         const TsFontColors* from = base ? &(base->*baseField) : nullptr;
-        auto one = [&](const char* key, TColor TsFontColors::*field, TColor fallback) -> TColor {
+        auto one = [&](const char* key, TsColor TsFontColors::*field, TsColor fallback) -> TsColor {
             if (const std::string* v = lookup(key)) {
                 if (auto n = ReadInteger(*v); n && *n != -1) return To32(*n);
             }
