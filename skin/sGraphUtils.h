@@ -9,20 +9,21 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "skin/sSkinManager.h"
 
 class QPainter;
 
 namespace tarnlok {
 
-// 0x00BBGGRR; a value with the high byte set names a system colour.
-using TColor = std::int32_t;
-constexpr TColor clNone = -1;
-constexpr TColor clMagenta = 0xFF00FF;  // transparent colour of skin images
-
+// Colours are 0x00BBGGRR (TColor); a value with the high byte set names a
+// system colour.
 // System colours (high byte set), resolved through ColorToRGB.
 constexpr TColor clSystemColor = static_cast<TColor>(0x80000000u);
 constexpr TColor clBtnFace = clSystemColor | 15;
@@ -36,18 +37,8 @@ constexpr TColor clWindowText = clSystemColor | 8;
 // when there is one); plain colours come back unchanged.
 TColor ColorToRGB(TColor c);
 
-// Left, Top, Right, Bottom; Right and Bottom exclusive.
-struct TRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    constexpr int Width() const { return Right - Left; }
-    constexpr int Height() const { return Bottom - Top; }
-    friend constexpr bool operator==(const TRect&, const TRect&) = default;
-};
-constexpr TRect Rect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }
-constexpr TRect BitmapRect(int w, int h) { return TRect{0, 0, w, h}; }
+inline TsRect MakeRect(int l, int t, int r, int b) { return TsRect{l, t, r, b}; }
+inline TsRect BitmapRect(int w, int h) { return TsRect{0, 0, w, h}; }
 
 // What lies behind a control: the parent's cache bitmap and the offsets
 // that turn a position in the parent's coordinates into one in Bmp.
@@ -93,42 +84,34 @@ inline long long RoundDivEven(long long n, long long d) {
 }
 
 // Solid fill of r (exclusive edges) with colour c.
-void FillRect24(QImage& bmp, TRect r, TColor c);
+void FillRect24(QImage& bmp, TsRect r, TColor c);
 
 // Copies a w x h block from src at (sx, sy) to dst at (dx, dy), clipped to
 // both bitmaps. dst and src may not be the same image.
 void CopyRect24(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, int w, int h);
 
-// One segment of a gradient.
-struct TsGradientSegmentValues {
-    TColor Color1 = 0;
-    TColor Color2 = 0;
-    std::uint8_t Percent = 0;
-    std::int32_t Mode = 0;  // 0 vertical, 1 horizontal (the first segment's decides)
-};
-
 // Gradient fill of r with the segments in order.
-void PaintGradient(QImage& bmp, TRect r, const std::vector<TsGradientSegmentValues>& segments);
+void PaintGradient(QImage& bmp, TsRect r, const TsGradArray& segments);
 
 // Weighted copy: each channel of the destination becomes
 // round(s + (d - s) * (t0 + t1 + t2) / 768). Rows 0 .. min(src height -
 // srcRect.Top - 1, H(srcRect)) and columns 0 .. min(src width - srcRect.Left
 // - 1, W(srcRect)), both inclusive.
 void BlendBitmap(QImage& dst, const QImage& src, std::uint8_t t0, std::uint8_t t1, std::uint8_t t2,
-                 QPoint dstPoint, TRect srcRect);
+                 QPoint dstPoint, TsRect srcRect);
 
 // Mixes colour into r: pixel * p / 100 + colour * (1 - p / 100), rounded.
 // Both edges of r are inclusive here.
-void TintRect(QImage& bmp, TRect r, int percent, TColor colour);
+void TintRect(QImage& bmp, TsRect r, int percent, TColor colour);
 
 // Repeats the srcRect block of src over r (anchored at r's top-left), the
 // pieces at the right and bottom cut to fit.
-void TileBitmap(QImage& canvas, TRect r, const QImage& src, TRect srcRect);
+void TileBitmap(QImage& canvas, TsRect r, const QImage& src, TsRect srcRect);
 
 // Repeats a decoded big picture over r whole: tiles at (r.Left + c * w,
 // r.Top + f * h) for c = 0 .. W(r) div w, f = 0 .. H(r) div h, cut only by
 // the canvas' own edges.
-void TileWholePicture(QImage& canvas, TRect r, const QImage& picture);
+void TileWholePicture(QImage& canvas, TsRect r, const QImage& picture);
 
 // Disabled appearance. With dkGrayed every pixel turns grey ((B+G+R) div 3);
 // then with dkBlended it is mixed half and half with what lies behind it
@@ -138,10 +121,78 @@ void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, TColor parentColor, QPo
                        const TsParentInfo& parent);
 
 // Dotted focus frame round r (pixels on Right and Bottom included).
-void PaintFocusDots(QImage& canvas, TRect r);
+void PaintFocusDots(QImage& canvas, TsRect r);
 
 // Mix(A, B, v): per channel round(v / 256 * (A - B) + B). Both bitmaps must
 // be of one size; a mismatch gives B back unchanged.
 QImage Mix(const QImage& a, const QImage& b, std::uint8_t v);
+
+// --- Painting from the loaded skin -------------------------------------
+
+// The process-wide override colour: while set, the plain colour layer of
+// the background fill uses it instead of the section's colour (a radio
+// button sets it to its parent control's colour while it paints itself).
+// sTransparentColor means unset.
+TColor OverrideColor();
+void SetOverrideColor(TColor c);
+// Sets the override colour for the lifetime of the object, then unsets it.
+class TsOverrideColorScope {
+public:
+    explicit TsOverrideColorScope(TColor c) { SetOverrideColor(c); }
+    ~TsOverrideColorScope() { SetOverrideColor(sTransparentColor); }
+    TsOverrideColorScope(const TsOverrideColorScope&) = delete;
+    TsOverrideColorScope& operator=(const TsOverrideColorScope&) = delete;
+};
+
+// Background layers (pattern, gradient, colour) of a section into r of the
+// target, blended with the parent's background by the section's
+// transparency. p is the element's position in the parent. Does nothing
+// for an invalid skin index.
+void PaintSection(int skinIndex, const std::string& sectionName, TsParentInfo parent, QImage& target,
+                  QPoint p, TsRect r, int state);
+
+// PaintSection, then the section's BORDERSMASK over r. Does nothing unless
+// the target exists, the skin index is valid and r lies inside the target.
+void PaintItem(int skinIndex, const std::string& sectionName, TsParentInfo parent, QImage& target,
+               QPoint p, TsRect r, int state, bool fillCentre);
+// The same over the whole target.
+void PaintItem(int skinIndex, const std::string& sectionName, TsParentInfo parent, QImage& target,
+               QPoint p, int state, bool fillCentre);
+
+// The sizes of the two corners along one side of an element of the given
+// extent, for a mask cell of size `cell` and the mask's BorderWidth.
+struct TsCornerSizes {
+    int First = 0;   // left or top
+    int Second = 0;  // right or bottom
+};
+TsCornerSizes BorderCornerSizes(int extent, int cell, int borderWidth);
+
+// Nine-piece border from a mask over r: corners, repeated edges and, with
+// fillCentre, the centre. Magenta source pixels are transparent; in the
+// corners they show the parent's background when the parent is Ready.
+void PaintBorders(QImage& target, TsRect r, bool fillCentre, int state, const TsMaskInfo& mask,
+                  TsParentInfo parent);
+
+// PaintBorders over the whole target (no parent). Every horizontal run of
+// transparent pixels laid in a corner is also cut out of `region`, which the
+// caller starts as the control's full rectangle and then uses as the
+// window's shape.
+void PaintBordersWithRegion(QImage& target, QRegion& region, bool fillCentre, int state,
+                            const TsMaskInfo& mask);
+
+// One state image of a mask with its top-left at `point`. mode 1 draws it
+// normally, any other mode fainter.
+void DrawSkinGlyph(QImage& target, QPoint point, int state, const TsMaskInfo& mask, int mode);
+
+// Repeats a picture over r: a bitmap in pieces cut to fit; with a null
+// picture the mask's rectangle of the master bitmap.
+void TileImage(QImage& canvas, TsRect r, const QImage* picture, const TsMaskInfo& mask);
+
+// Skinned text: the section's font colour (hot or normal) with its contour
+// colours, or the disabled look, or the painter's own pen without a skin.
+// Without DT_WORDBREAK, r is first fitted round the single-line text and
+// comes back grown by one pixel on every side.
+void WriteTextEx(QPainter& canvas, const QString& text, bool enabled, bool hot, int skinIndex,
+                 unsigned flags, TsRect& r);
 
 }  // namespace tarnlok

@@ -17,7 +17,7 @@ using paint_test::Grey;
 
 namespace {
 
-using Seg = TsGradientSegmentValues;
+using Seg = TsGradientSegment;
 
 TEST(PaintGradient, ButtonGradientRowsFollowTheSegments) {
     // BUTTON: 47 %, 4 %, 47 %, 0 % over 20 rows. Rows 0-9 belong to the
@@ -55,19 +55,19 @@ TEST(PaintGradient, StaysInsideItsRectangleAndBitmap) {
     // 110 % (as PAGECONTROL stores) in the upper half of a taller bitmap:
     // the rows below the rectangle keep their pixels.
     QImage img = Filled(4, 20, 0xFFFFFF);
-    PaintGradient(img, Rect(0, 0, 4, 10), {{0x000000, 0x000000, 110, 0}, {0x000000, 0x000000, 0, 0}});
+    PaintGradient(img, MakeRect(0, 0, 4, 10), {{0x000000, 0x000000, 110, 0}, {0x000000, 0x000000, 0, 0}});
     EXPECT_EQ(At(img, 0, 9), 0x000000);
     for (int y = 10; y < 20; ++y) EXPECT_EQ(At(img, 2, y), 0xFFFFFF) << y;
 
     QImage h = Filled(10, 2, 0xFFFFFF);
-    PaintGradient(h, Rect(0, 0, 5, 2), {{0x000000, 0x000000, 200, 1}, {0x000000, 0x000000, 0, 1}});
+    PaintGradient(h, MakeRect(0, 0, 5, 2), {{0x000000, 0x000000, 200, 1}, {0x000000, 0x000000, 0, 1}});
     EXPECT_EQ(At(h, 4, 1), 0x000000);
     EXPECT_EQ(At(h, 5, 1), 0xFFFFFF);
 
     // A rectangle hanging over every edge is clipped, not written outside.
     QImage small = Filled(3, 3, 0xFFFFFF);
-    PaintGradient(small, Rect(-5, -5, 50, 50), {{0x000000, 0x000000, 100, 0}, {0, 0, 0, 0}});
-    PaintGradient(small, Rect(-5, -5, 50, 50), {{0x000000, 0x000000, 100, 1}, {0, 0, 0, 1}});
+    PaintGradient(small, MakeRect(-5, -5, 50, 50), {{0x000000, 0x000000, 100, 0}, {0, 0, 0, 0}});
+    PaintGradient(small, MakeRect(-5, -5, 50, 50), {{0x000000, 0x000000, 100, 1}, {0, 0, 0, 1}});
     EXPECT_EQ(At(small, 2, 2), 0x000000);
 }
 
@@ -103,19 +103,19 @@ TEST(BlendBitmap, RowAndColumnBoundsAreInclusiveAndClipped) {
     // the source reaches.
     {
         QImage dst = Filled(4, 4, 0xFFFFFF);
-        BlendBitmap(dst, Filled(3, 3, 0), 0, 0, 0, QPoint(0, 0), Rect(0, 0, 1, 1));
+        BlendBitmap(dst, Filled(3, 3, 0), 0, 0, 0, QPoint(0, 0), MakeRect(0, 0, 1, 1));
         EXPECT_EQ(At(dst, 1, 1), 0);
         EXPECT_EQ(At(dst, 2, 2), 0xFFFFFF);
-        BlendBitmap(dst, Filled(3, 3, 0), 0, 0, 0, QPoint(0, 0), Rect(0, 0, 5, 5));
+        BlendBitmap(dst, Filled(3, 3, 0), 0, 0, 0, QPoint(0, 0), MakeRect(0, 0, 5, 5));
         EXPECT_EQ(At(dst, 2, 2), 0);
         EXPECT_EQ(At(dst, 3, 3), 0xFFFFFF);  // beyond the source
     }
     // Rows and columns outside either bitmap are skipped.
     {
         QImage src = Filled(4, 4, 0);
-        FillRect24(src, Rect(0, 0, 1, 4), 0x0000FF);  // source column 0 red
+        FillRect24(src, MakeRect(0, 0, 1, 4), 0x0000FF);  // source column 0 red
         QImage dst = Filled(4, 4, 0xFFFFFF);
-        BlendBitmap(dst, src, 0, 0, 0, QPoint(-1, 2), Rect(0, 0, 4, 4));
+        BlendBitmap(dst, src, 0, 0, 0, QPoint(-1, 2), MakeRect(0, 0, 4, 4));
         EXPECT_EQ(At(dst, 0, 1), 0xFFFFFF);
         EXPECT_EQ(At(dst, 0, 2), 0);  // from source column 1, not the red one
         EXPECT_EQ(At(dst, 2, 3), 0);
@@ -123,17 +123,17 @@ TEST(BlendBitmap, RowAndColumnBoundsAreInclusiveAndClipped) {
         EXPECT_EQ(At(dst, 2, 1), 0xFFFFFF);
 
         QImage d2 = Filled(4, 4, 0xFFFFFF);
-        BlendBitmap(d2, src, 0, 0, 0, QPoint(0, 0), Rect(-2, -2, 2, 2));
+        BlendBitmap(d2, src, 0, 0, 0, QPoint(0, 0), MakeRect(-2, -2, 2, 2));
         EXPECT_EQ(At(d2, 0, 0), 0xFFFFFF);  // source row and column -2
         EXPECT_EQ(At(d2, 2, 2), 0x0000FF);  // source pixel (0, 0)
         EXPECT_EQ(At(d2, 3, 3), 0);
-        BlendBitmap(d2, src, 0, 0, 0, QPoint(10, 10), Rect(0, 0, 4, 4));  // wholly outside
+        BlendBitmap(d2, src, 0, 0, 0, QPoint(10, 10), MakeRect(0, 0, 4, 4));  // wholly outside
     }
 }
 
 TEST(TintRect, BothEdgesAreInclusiveAndRoundedToEven) {
     QImage img = Filled(6, 6, 0x000000);
-    TintRect(img, Rect(1, 1, 3, 3), 50, 0xFFFFFF);
+    TintRect(img, MakeRect(1, 1, 3, 3), 50, 0xFFFFFF);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x) {
             const bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 3;
@@ -141,7 +141,7 @@ TEST(TintRect, BothEdgesAreInclusiveAndRoundedToEven) {
         }
 
     QImage whole = Filled(3, 3, Grey(100));
-    TintRect(whole, Rect(-4, -4, 40, 40), 30, Grey(200));  // 30 + 140
+    TintRect(whole, MakeRect(-4, -4, 40, 40), 30, Grey(200));  // 30 + 140
     EXPECT_EQ(At(whole, 0, 0), Grey(170));
     EXPECT_EQ(At(whole, 2, 2), Grey(170));
 }
@@ -150,14 +150,14 @@ QImage Numbered(int w, int h) {
     // Every pixel different: B = x, G = y, R = 7.
     QImage img = paint_test::Filled(w, h, 0);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) FillRect24(img, Rect(x, y, x + 1, y + 1), (x << 16) | (y << 8) | 7);
+        for (int x = 0; x < w; ++x) FillRect24(img, MakeRect(x, y, x + 1, y + 1), (x << 16) | (y << 8) | 7);
     return img;
 }
 
 TEST(TileImage, BitmapPiecesAreCutAtTheRightAndBottomEdges) {
     const QImage pic = Numbered(3, 2);
     QImage canvas = Filled(9, 6, 0xFFFFFF);
-    const TRect r = Rect(1, 1, 8, 6);  // 7 x 5: columns 3 + 3 + 1, rows 2 + 2 + 1
+    const TsRect r = MakeRect(1, 1, 8, 6);  // 7 x 5: columns 3 + 3 + 1, rows 2 + 2 + 1
     TileBitmap(canvas, r, pic, BitmapRect(3, 2));
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 9; ++x) {
@@ -168,7 +168,7 @@ TEST(TileImage, BitmapPiecesAreCutAtTheRightAndBottomEdges) {
     // A block of a larger picture (as a mask's rectangle of the master).
     const QImage master = Numbered(10, 10);
     QImage c2 = Filled(5, 5, 0xFFFFFF);
-    TileBitmap(c2, BitmapRect(5, 5), master, Rect(4, 6, 6, 8));
+    TileBitmap(c2, BitmapRect(5, 5), master, MakeRect(4, 6, 6, 8));
     EXPECT_EQ(At(c2, 0, 0), At(master, 4, 6));
     EXPECT_EQ(At(c2, 3, 4), At(master, 5, 6));
 }
@@ -184,7 +184,7 @@ TEST(TileImage, BigPicturesAreDrawnWholeUpToTheCanvasEdges) {
     EXPECT_EQ(At(canvas, 8, 0), 0xFFFFFF);
 
     QImage small = Filled(6, 6, 0xFFFFFF);
-    TileWholePicture(small, Rect(2, 2, 6, 6), pic);  // cut by the canvas only
+    TileWholePicture(small, MakeRect(2, 2, 6, 6), pic);  // cut by the canvas only
     EXPECT_EQ(At(small, 5, 5), At(pic, 3, 3));
     EXPECT_EQ(At(small, 1, 1), 0xFFFFFF);
 }
@@ -196,7 +196,7 @@ TEST(ApplyDisabledLook, GreysAndBlendsWithWhatLiesBehind) {
 
     // Ready parent: half and half with the background at point + offsets.
     QImage back = Filled(10, 10, Grey(0));
-    FillRect24(back, Rect(5, 6, 7, 8), Grey(100));
+    FillRect24(back, MakeRect(5, 6, 7, 8), Grey(100));
     QImage bmp = Filled(2, 2, Grey(51));
     ApplyDisabledLook(bmp, dkBlended, 0xFFFFFF, QPoint(3, 4), TsParentInfo{&back, 2, 2, true});
     EXPECT_EQ(At(bmp, 0, 0), Grey(76));  // round(151 / 2), halves to even
@@ -210,7 +210,7 @@ TEST(ApplyDisabledLook, GreysAndBlendsWithWhatLiesBehind) {
 
 TEST(PaintFocusDots, DotsEveryThirdPixelOnTheFrame) {
     QImage img = Filled(12, 12, Grey(128));
-    PaintFocusDots(img, Rect(2, 2, 8, 8));
+    PaintFocusDots(img, MakeRect(2, 2, 8, 8));
     const std::set<std::pair<int, int>> black = {{2, 2}, {5, 2}, {8, 2}, {2, 8}, {5, 8}, {8, 8}, {2, 5}, {8, 5}};
     const std::set<std::pair<int, int>> white = {{1, 1}, {4, 1}, {7, 1}, {1, 7}, {4, 7}, {7, 7}, {1, 4}, {7, 4}};
     for (int y = 0; y < 12; ++y)
@@ -219,7 +219,7 @@ TEST(PaintFocusDots, DotsEveryThirdPixelOnTheFrame) {
             EXPECT_EQ(At(img, x, y), want) << x << "," << y;
         }
     QImage edge = Filled(3, 3, Grey(128));
-    PaintFocusDots(edge, Rect(0, 0, 3, 3));  // dots at -1 and 3 fall off the bitmap
+    PaintFocusDots(edge, MakeRect(0, 0, 3, 3));  // dots at -1 and 3 fall off the bitmap
     EXPECT_EQ(At(edge, 0, 0), 0);
 }
 
