@@ -32,8 +32,8 @@ struct TsRect {
 };
 
 struct TsGradientSegment {
-    TColor Color1 = 0;
-    TColor Color2 = 0;
+    TsColor Color1 = 0;
+    TsColor Color2 = 0;
     std::uint8_t Percent = 0;  // share of the height (or width); may exceed 100
     std::int32_t Mode = 0;     // 0 vertical, 1 horizontal; the first segment's decides
     std::int32_t Reserved = 0; // stays 0
@@ -44,11 +44,11 @@ using TsGradArray = std::vector<TsGradientSegment>;
 
 // Text colour and the contour colours of its four sides; -1 = no contour.
 struct TsFontColors {
-    TColor Color = 0;
-    TColor Left = 0;
-    TColor Top = 0;
-    TColor Right = 0;
-    TColor Bottom = 0;
+    TsColor Color = 0;
+    TsColor Left = 0;
+    TsColor Top = 0;
+    TsColor Right = 0;
+    TsColor Bottom = 0;
     friend bool operator==(const TsFontColors&, const TsFontColors&) = default;
 };
 
@@ -56,13 +56,13 @@ struct TsFontColors {
 struct TsSectionInfo {
     std::string ParentClass;
     std::string ClassName;  // the section name as stored
-    TColor Color = 0;
+    TsColor Color = 0;
     TsControlBevel Bevel = cbNone;
     TsFontColors FontColor;
     TsFontColors HotFontColor;
     bool ReservedBoolean = false;
     std::int32_t ShadowBlur = 0;
-    TColor ShadowColor = 0;
+    TsColor ShadowColor = 0;
     bool ShadowEnabled = false;
     std::int32_t ShadowOffset = 0;
     std::int32_t ShadowTransparency = 0;
@@ -76,15 +76,15 @@ struct TsSectionInfo {
     std::int32_t FadingIntervalIn = 0;
     std::int32_t FadingIntervalOut = 0;
     std::int32_t FadingIterations = 0;
-    TColor HotColor = 0;
+    TsColor HotColor = 0;
     std::int32_t HotTransparency = 0;
     TsControlBevel HotBevel = cbNone;
     std::int32_t HotGradientPercent = 0;
     std::string HotGradientData;
     TsGradArray HotGradientArray;
     std::int32_t HotImagePercent = 0;
-    TColor BorderColor1 = 0;
-    TColor BorderColor2 = 0;
+    TsColor BorderColor1 = 0;
+    TsColor BorderColor2 = 0;
 };
 
 // A mask inside ActiveMasterBitmap() (Bmp null, R set), or an entry with a

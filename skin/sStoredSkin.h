@@ -10,11 +10,12 @@
 
 namespace tarnlok {
 
-// A colour in the form 0x00BBGGRR; -1 stands for "none" where that is allowed.
-using TColor = std::int32_t;
+// A skin colour in the form 0x00BBGGRR; -1 stands for "none" where that is
+// allowed.
+using TsColor = std::int32_t;
 
 // Magenta, the transparent colour of every skin image.
-constexpr TColor sTransparentColor = 0xFF00FF;
+constexpr TsColor sTransparentColor = 0xFF00FF;
 
 enum TsControlBevel : std::uint8_t {
     cbNone = 0,
@@ -28,10 +29,10 @@ enum TsControlBevel : std::uint8_t {
 struct TsSkinGeneral {
     std::string SectionName;
     std::string ParentClass;
-    TColor Color = 0xFFFFFF;
+    TsColor Color = 0xFFFFFF;
     TsControlBevel Bevel = cbNone;
     std::int32_t ShadowBlur = 6;
-    TColor ShadowColor = 0;
+    TsColor ShadowColor = 0;
     bool ShadowDontUse = false;
     bool ShadowEnabled = false;
     bool ReservedBoolean = false;
@@ -48,14 +49,14 @@ struct TsSkinGeneral {
     std::int32_t FadingIntervalIn = 5;
     std::int32_t FadingIntervalOut = 5;
     std::int32_t FadingIterations = 5;
-    TColor HotColor = 0xFFFFFF;
+    TsColor HotColor = 0xFFFFFF;
     std::int32_t HotTransparency = 0;
     TsControlBevel HotBevel = cbNone;
     std::int32_t HotGradientPercent = 0;
     std::string HotGradientData;
     std::int32_t HotImagePercent = 0;
-    TColor BorderColor1 = 0;
-    TColor BorderColor2 = 0;
+    TsColor BorderColor1 = 0;
+    TsColor BorderColor2 = 0;
 };
 
 // A mask (a rectangle of the master bitmap) or an item with a picture of its own.
