@@ -24,8 +24,8 @@ inline std::uint8_t RoundByte(double v) { return ClampByte(std::llrint(v)); }
 struct Bgr {
     std::uint8_t b, g, r;
 };
-inline Bgr Split(TColor c) {
-    const auto u = static_cast<std::uint32_t>(ColorToRGB(c));
+inline Bgr Split(TsColor c) {
+    const auto u = static_cast<std::uint32_t>(PlainColor(c));
     return Bgr{static_cast<std::uint8_t>((u >> 16) & 0xFF), static_cast<std::uint8_t>((u >> 8) & 0xFF),
                static_cast<std::uint8_t>(u & 0xFF)};
 }
@@ -37,19 +37,20 @@ inline bool Usable(const QImage& img) {
 inline std::uint8_t* Row(QImage& img, int y) { return img.scanLine(y); }
 inline const std::uint8_t* Row(const QImage& img, int y) { return img.constScanLine(y); }
 
-TColor FromQColor(const QColor& q) { return (q.blue() << 16) | (q.green() << 8) | q.red(); }
+constexpr TsColor SystemColor(int slot) { return static_cast<TsColor>(0xFF000000u | static_cast<unsigned>(slot)); }
+
+TsColor FromQColor(const QColor& q) { return (q.blue() << 16) | (q.green() << 8) | q.red(); }
 
 }  // namespace
 
-TColor ColorToRGB(TColor c) {
+TsColor PlainColor(TsColor c) {
     if ((static_cast<std::uint32_t>(c) & 0xFF000000u) == 0) return c;
-    if ((static_cast<std::uint32_t>(c) & 0x80000000u) == 0) return c & 0xFFFFFF;
     const int index = c & 0xFF;
     if (qGuiApp) {
         const QPalette pal = QGuiApplication::palette();
         switch (index) {
             case 5: return FromQColor(pal.color(QPalette::Base));
-            case 8: return FromQColor(pal.color(QPalette::Text));
+            case 8: return FromQColor(pal.color(QPalette::WindowText));
             case 15: return FromQColor(pal.color(QPalette::Button));
             case 16: return FromQColor(pal.color(QPalette::Dark));
             case 18: return FromQColor(pal.color(QPalette::ButtonText));
@@ -74,7 +75,7 @@ QImage MakeBitmap24(int width, int height) {
     return img;
 }
 
-void FillRect24(QImage& bmp, TsRect r, TColor c) {
+void FillRect24(QImage& bmp, TsRect r, TsColor c) {
     if (!Usable(bmp)) return;
     const int l = std::max(r.Left, 0), t = std::max(r.Top, 0);
     const int rr = std::min(r.Right, bmp.width()), b = std::min(r.Bottom, bmp.height());
@@ -206,7 +207,7 @@ void BlendBitmap(QImage& dst, const QImage& src, std::uint8_t t0, std::uint8_t t
     }
 }
 
-void TintRect(QImage& bmp, TsRect r, int percent, TColor colour) {
+void TintRect(QImage& bmp, TsRect r, int percent, TsColor colour) {
     if (!Usable(bmp)) return;
     const int l = std::max(r.Left, 0), t = std::max(r.Top, 0);
     const int rr = std::min(r.Right, bmp.width() - 1), b = std::min(r.Bottom, bmp.height() - 1);
@@ -245,7 +246,7 @@ void TileWholePicture(QImage& canvas, TsRect r, const QImage& picture) {
         for (int f = 0; f <= rows; ++f) CopyRect24(canvas, r.Left + c * w, r.Top + f * h, picture, 0, 0, w, h);
 }
 
-void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, TColor parentColor, QPoint point,
+void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, TsColor parentColor, QPoint point,
                        const TsParentInfo& parent) {
     if (!Usable(bmp)) return;
     const int w = bmp.width(), h = bmp.height();
@@ -321,11 +322,11 @@ QImage Mix(const QImage& a, const QImage& b, std::uint8_t v) {
 
 namespace {
 
-TColor gOverrideColor = sTransparentColor;
+TsColor gOverrideColor = sTransparentColor;
 
 // The values of one state's background layers.
 struct Layers {
-    TColor Color;
+    TsColor Color;
     int GradientPercent;
     const TsGradArray* Gradient;
     const std::string* GradientText;
@@ -539,8 +540,8 @@ void LayBorders(QImage& target, TsRect r, bool fillCentre, int state, const TsMa
 
 }  // namespace
 
-TColor OverrideColor() { return gOverrideColor; }
-void SetOverrideColor(TColor c) { gOverrideColor = c; }
+TsColor OverrideColor() { return gOverrideColor; }
+void SetOverrideColor(TsColor c) { gOverrideColor = c; }
 
 void PaintSection(int skinIndex, const std::string& sectionName, TsParentInfo parent, QImage& target,
                   QPoint p, TsRect r, int state) {
@@ -663,14 +664,14 @@ void WriteTextEx(QPainter& canvas, const QString& text, bool enabled, bool hot, 
     if (!(flags & DT_NOPREFIX)) qflags |= Qt::TextShowMnemonic;
     if (flags & DT_NOCLIP) qflags |= Qt::TextDontClip;
     const QPen oldPen = canvas.pen();
-    auto draw = [&](int ox, int oy, TColor c) {
-        const TColor rgb = ColorToRGB(c);
+    auto draw = [&](int ox, int oy, TsColor c) {
+        const TsColor rgb = PlainColor(c);
         canvas.setPen(QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
         canvas.drawText(QRect(t.Left + ox, t.Top + oy, t.Width(), t.Height()), qflags, text);
     };
     if (!enabled) {
-        draw(1, 1, clBtnHighlight);
-        draw(0, 0, clBtnShadow);
+        draw(1, 1, SystemColor(sSlotBtnHighlight));
+        draw(0, 0, SystemColor(sSlotBtnShadow));
     } else if (IsValidSkinIndex(skinIndex)) {
         const TsSectionInfo& section = SectionTable()[skinIndex];
         const TsFontColors& fc = hot ? section.HotFontColor : section.FontColor;

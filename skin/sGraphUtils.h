@@ -22,20 +22,14 @@ class QPainter;
 
 namespace tarnlok {
 
-// Colours are 0x00BBGGRR (TColor); a value with the high byte set names a
-// system colour.
-// System colours (high byte set), resolved through ColorToRGB.
-constexpr TColor clSystemColor = static_cast<TColor>(0x80000000u);
-constexpr TColor clBtnFace = clSystemColor | 15;
-constexpr TColor clBtnShadow = clSystemColor | 16;
-constexpr TColor clBtnText = clSystemColor | 18;
-constexpr TColor clBtnHighlight = clSystemColor | 20;
-constexpr TColor clWindow = clSystemColor | 5;
-constexpr TColor clWindowText = clSystemColor | 8;
-
-// Turns a system colour into a plain one (from the application's palette
-// when there is one); plain colours come back unchanged.
-TColor ColorToRGB(TColor c);
+// Colours are 0x00BBGGRR (TsColor). One with the high byte set names a
+// system colour by its slot number in the low byte (5 window, 8 window
+// text, 15 button face, 16 button shadow, 18 button text, 20 button
+// highlight); PlainColor turns it into a plain one, from the application's
+// palette when there is one. Plain colours come back unchanged.
+TsColor PlainColor(TsColor c);
+constexpr int sSlotBtnShadow = 16;
+constexpr int sSlotBtnHighlight = 20;
 
 inline TsRect MakeRect(int l, int t, int r, int b) { return TsRect{l, t, r, b}; }
 inline TsRect BitmapRect(int w, int h) { return TsRect{0, 0, w, h}; }
@@ -84,7 +78,7 @@ inline long long RoundDivEven(long long n, long long d) {
 }
 
 // Solid fill of r (exclusive edges) with colour c.
-void FillRect24(QImage& bmp, TsRect r, TColor c);
+void FillRect24(QImage& bmp, TsRect r, TsColor c);
 
 // Copies a w x h block from src at (sx, sy) to dst at (dx, dy), clipped to
 // both bitmaps. dst and src may not be the same image.
@@ -102,7 +96,7 @@ void BlendBitmap(QImage& dst, const QImage& src, std::uint8_t t0, std::uint8_t t
 
 // Mixes colour into r: pixel * p / 100 + colour * (1 - p / 100), rounded.
 // Both edges of r are inclusive here.
-void TintRect(QImage& bmp, TsRect r, int percent, TColor colour);
+void TintRect(QImage& bmp, TsRect r, int percent, TsColor colour);
 
 // Repeats the srcRect block of src over r (anchored at r's top-left), the
 // pieces at the right and bottom cut to fit.
@@ -117,7 +111,7 @@ void TileWholePicture(QImage& canvas, TsRect r, const QImage& picture);
 // then with dkBlended it is mixed half and half with what lies behind it
 // (the parent's background at point plus the parent's offsets when that is
 // Ready, else the parent control's colour).
-void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, TColor parentColor, QPoint point,
+void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, TsColor parentColor, QPoint point,
                        const TsParentInfo& parent);
 
 // Dotted focus frame round r (pixels on Right and Bottom included).
@@ -133,12 +127,12 @@ QImage Mix(const QImage& a, const QImage& b, std::uint8_t v);
 // the background fill uses it instead of the section's colour (a radio
 // button sets it to its parent control's colour while it paints itself).
 // sTransparentColor means unset.
-TColor OverrideColor();
-void SetOverrideColor(TColor c);
+TsColor OverrideColor();
+void SetOverrideColor(TsColor c);
 // Sets the override colour for the lifetime of the object, then unsets it.
 class TsOverrideColorScope {
 public:
-    explicit TsOverrideColorScope(TColor c) { SetOverrideColor(c); }
+    explicit TsOverrideColorScope(TsColor c) { SetOverrideColor(c); }
     ~TsOverrideColorScope() { SetOverrideColor(sTransparentColor); }
     TsOverrideColorScope(const TsOverrideColorScope&) = delete;
     TsOverrideColorScope& operator=(const TsOverrideColorScope&) = delete;

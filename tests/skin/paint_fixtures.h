@@ -10,16 +10,16 @@
 
 namespace paint_test {
 
-inline QImage Filled(int w, int h, tarnlok::TColor c) {
+inline QImage Filled(int w, int h, tarnlok::TsColor c) {
     QImage img = tarnlok::MakeBitmap24(w, h);
     tarnlok::FillRect24(img, tarnlok::BitmapRect(w, h), c);
     return img;
 }
 
-inline tarnlok::TColor Grey(int v) { return (v << 16) | (v << 8) | v; }
+inline tarnlok::TsColor Grey(int v) { return (v << 16) | (v << 8) | v; }
 
 // The pixel at (x, y) as 0x00BBGGRR, read straight from the row bytes.
-inline tarnlok::TColor At(const QImage& img, int x, int y) {
+inline tarnlok::TsColor At(const QImage& img, int x, int y) {
     const std::uint8_t* p = img.constScanLine(y) + 3 * x;
     return (p[0] << 16) | (p[1] << 8) | p[2];
 }

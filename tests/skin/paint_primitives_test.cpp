@@ -215,7 +215,7 @@ TEST(PaintFocusDots, DotsEveryThirdPixelOnTheFrame) {
     const std::set<std::pair<int, int>> white = {{1, 1}, {4, 1}, {7, 1}, {1, 7}, {4, 7}, {7, 7}, {1, 4}, {7, 4}};
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x) {
-            const TColor want = black.count({x, y}) ? 0 : white.count({x, y}) ? 0xFFFFFF : Grey(128);
+            const TsColor want = black.count({x, y}) ? 0 : white.count({x, y}) ? 0xFFFFFF : Grey(128);
             EXPECT_EQ(At(img, x, y), want) << x << "," << y;
         }
     QImage edge = Filled(3, 3, Grey(128));
