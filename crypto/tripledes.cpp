@@ -1,0 +1,340 @@
+#include "crypto/tripledes.h"
+
+#include <array>
+#include <cstring>
+
+namespace tarnlok {
+namespace {
+
+// Permuted choice 1: the key bit (0-based, bit 0 = most significant bit of
+// key byte 0) that lands in each of the 56 bits of the C and D registers.
+constexpr uint8_t kPc1[56] = {
+    56, 48, 40, 32, 24, 16, 8,  0,  57, 49, 41, 33, 25, 17,
+    9,  1,  58, 50, 42, 34, 26, 18, 10, 2,  59, 51, 43, 35,
+    62, 54, 46, 38, 30, 22, 14, 6,  61, 53, 45, 37, 29, 21,
+    13, 5,  60, 52, 44, 36, 28, 20, 12, 4,  27, 19, 11, 3,
+};
+
+// Permuted choice 2: the position in C||D (0-based) of each round-key bit.
+constexpr uint8_t kPc2[48] = {
+    13, 16, 10, 23, 0,  4,  2,  27, 14, 5,  20, 9,
+    22, 18, 11, 3,  25, 7,  15, 6,  26, 19, 12, 1,
+    40, 51, 30, 36, 46, 54, 29, 39, 50, 44, 32, 47,
+    43, 48, 38, 55, 33, 52, 45, 41, 49, 35, 28, 31,
+};
+
+// Cumulative left rotations of C and D before each of the 16 rounds.
+constexpr uint8_t kRotationTotals[16] = {1, 2, 4, 6, 8, 10, 12, 14, 15, 17, 19, 21, 23, 25, 27, 28};
+
+constexpr uint8_t kByteBit[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+
+// The eight S-boxes, each four rows of sixteen columns.
+constexpr uint8_t kSBoxes[8][64] = {
+    {14, 4,  13, 1, 2,  15, 11, 8,  3,  10, 6,  12, 5,  9,  0, 7,
+     0,  15, 7,  4, 14, 2,  13, 1,  10, 6,  12, 11, 9,  5,  3, 8,
+     4,  1,  14, 8, 13, 6,  2,  11, 15, 12, 9,  7,  3,  10, 5, 0,
+     15, 12, 8,  2, 4,  9,  1,  7,  5,  11, 3,  14, 10, 0,  6, 13},
+    {15, 1,  8,  14, 6,  11, 3,  4,  9,  7, 2,  13, 12, 0, 5,  10,
+     3,  13, 4,  7,  15, 2,  8,  14, 12, 0, 1,  10, 6,  9, 11, 5,
+     0,  14, 7,  11, 10, 4,  13, 1,  5,  8, 12, 6,  9,  3, 2,  15,
+     13, 8,  10, 1,  3,  15, 4,  2,  11, 6, 7,  12, 0,  5, 14, 9},
+    {10, 0,  9,  14, 6, 3,  15, 5,  1,  13, 12, 7,  11, 4,  2,  8,
+     13, 7,  0,  9,  3, 4,  6,  10, 2,  8,  5,  14, 12, 11, 15, 1,
+     13, 6,  4,  9,  8, 15, 3,  0,  11, 1,  2,  12, 5,  10, 14, 7,
+     1,  10, 13, 0,  6, 9,  8,  7,  4,  15, 14, 3,  11, 5,  2,  12},
+    {7,  13, 14, 3, 0,  6,  9,  10, 1,  2, 8, 5,  11, 12, 4,  15,
+     13, 8,  11, 5, 6,  15, 0,  3,  4,  7, 2, 12, 1,  10, 14, 9,
+     10, 6,  9,  0, 12, 11, 7,  13, 15, 1, 3, 14, 5,  2,  8,  4,
+     3,  15, 0,  6, 10, 1,  13, 8,  9,  4, 5, 11, 12, 7,  2,  14},
+    {2,  12, 4,  1,  7,  10, 11, 6,  8,  5,  3,  15, 13, 0, 14, 9,
+     14, 11, 2,  12, 4,  7,  13, 1,  5,  0,  15, 10, 3,  9, 8,  6,
+     4,  2,  1,  11, 10, 13, 7,  8,  15, 9,  12, 5,  6,  3, 0,  14,
+     11, 8,  12, 7,  1,  14, 2,  13, 6,  15, 0,  9,  10, 4, 5,  3},
+    {12, 1,  10, 15, 9, 2,  6,  8,  0,  13, 3,  4,  14, 7,  5,  11,
+     10, 15, 4,  2,  7, 12, 9,  5,  6,  1,  13, 14, 0,  11, 3,  8,
+     9,  14, 15, 5,  2, 8,  12, 3,  7,  0,  4,  10, 1,  13, 11, 6,
+     4,  3,  2,  12, 9, 5,  15, 10, 11, 14, 1,  7,  6,  0,  8,  13},
+    {4,  11, 2,  14, 15, 0, 8,  13, 3,  12, 9, 7,  5,  10, 6, 1,
+     13, 0,  11, 7,  4,  9, 1,  10, 14, 3,  5, 12, 2,  15, 8, 6,
+     1,  4,  11, 13, 12, 3, 7,  14, 10, 15, 6, 8,  0,  5,  9, 2,
+     6,  11, 13, 8,  1,  4, 10, 7,  9,  5,  0, 15, 14, 2,  3, 12},
+    {13, 2,  8,  4, 6,  15, 11, 1,  10, 9,  3,  14, 5,  0,  12, 7,
+     1,  15, 13, 8, 10, 3,  7,  4,  12, 5,  6,  11, 0,  14, 9,  2,
+     7,  11, 4,  1, 9,  12, 14, 2,  0,  6,  10, 13, 15, 3,  5,  8,
+     2,  1,  14, 7, 4,  10, 8,  13, 15, 12, 9,  0,  3,  5,  6,  11},
+};
+
+// The permutation P: output bit i (1-based, bit 1 the most significant) is
+// input bit kP[i - 1].
+constexpr uint8_t kP[32] = {
+    16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
+    2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25,
+};
+
+using SpTables = std::array<std::array<uint32_t, 64>, 8>;
+
+// SP table n, index x = b1..b6: S-box n at row b1b6 and column b2b3b4b5,
+// placed in bits 4n-3 .. 4n of a word, permuted by P and rotated left by one
+// bit, so that each round needs one look-up per S-box and no permutation.
+constexpr SpTables BuildSpTables() {
+    SpTables tables{};
+    for (int n = 0; n < 8; ++n) {
+        for (uint32_t x = 0; x < 64; ++x) {
+            const uint32_t row = ((x >> 4) & 2) | (x & 1);
+            const uint32_t column = (x >> 1) & 15;
+            const uint32_t s = kSBoxes[n][row * 16 + column];
+            const uint32_t placed = s << (28 - 4 * n);
+            uint32_t permuted = 0;
+            for (int i = 0; i < 32; ++i) {
+                const uint32_t bit = (placed >> (32 - kP[i])) & 1;
+                permuted |= bit << (31 - i);
+            }
+            tables[n][x] = (permuted << 1) | (permuted >> 31);
+        }
+    }
+    return tables;
+}
+
+constexpr SpTables kSp = BuildSpTables();
+
+constexpr uint32_t RotateLeft(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
+constexpr uint32_t RotateRight(uint32_t v, int n) { return (v >> n) | (v << (32 - n)); }
+
+inline uint32_t LoadBigEndian(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+inline void StoreBigEndian(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+
+#define TARNLOK_ALWAYS_INLINE inline __attribute__((always_inline))
+
+// t = ((a >> s) ^ b) & m; b ^= t; a ^= t << s.
+TARNLOK_ALWAYS_INLINE void MaskedSwap(uint32_t& a, uint32_t& b, int s, uint32_t m) {
+    const uint32_t t = ((a >> s) ^ b) & m;
+    b ^= t;
+    a ^= t << s;
+}
+
+// The initial permutation; leaves both halves rotated left by one bit.
+TARNLOK_ALWAYS_INLINE void InitialPermutation(uint32_t& l, uint32_t& r) {
+    MaskedSwap(l, r, 4, 0x0F0F0F0F);
+    MaskedSwap(l, r, 16, 0x0000FFFF);
+    MaskedSwap(r, l, 2, 0x33333333);
+    MaskedSwap(r, l, 8, 0x00FF00FF);
+    r = RotateLeft(r, 1);
+    const uint32_t t = (l ^ r) & 0xAAAAAAAA;
+    l ^= t;
+    r ^= t;
+    l = RotateLeft(l, 1);
+}
+
+// The inverse of InitialPermutation with the halves' roles exchanged: takes
+// the state after the rounds and gives the pre-output R16 (r) and L16 (l).
+TARNLOK_ALWAYS_INLINE void FinalPermutation(uint32_t& l, uint32_t& r) {
+    r = RotateRight(r, 1);
+    const uint32_t t = (l ^ r) & 0xAAAAAAAA;
+    l ^= t;
+    r ^= t;
+    l = RotateRight(l, 1);
+    MaskedSwap(l, r, 8, 0x00FF00FF);
+    MaskedSwap(l, r, 2, 0x33333333);
+    MaskedSwap(r, l, 16, 0x0000FFFF);
+    MaskedSwap(r, l, 4, 0x0F0F0F0F);
+}
+
+// One round: the Feistel function of `in` under the pair (k0, k1), XORed
+// into `out`.
+TARNLOK_ALWAYS_INLINE void Round(uint32_t& out, uint32_t in, uint32_t k0, uint32_t k1) {
+    const uint32_t w0 = RotateRight(in, 4) ^ k0;
+    const uint32_t w1 = in ^ k1;
+    out ^= kSp[6][w0 & 63] ^ kSp[4][(w0 >> 8) & 63] ^ kSp[2][(w0 >> 16) & 63] ^ kSp[0][(w0 >> 24) & 63] ^
+           kSp[7][w1 & 63] ^ kSp[5][(w1 >> 8) & 63] ^ kSp[3][(w1 >> 16) & 63] ^ kSp[1][(w1 >> 24) & 63];
+}
+
+// The 16 rounds of one DES operation on the permuted halves, the pairs taken
+// in storage order. No swap after the last round.
+TARNLOK_ALWAYS_INLINE void Rounds(const uint32_t* k, uint32_t& l, uint32_t& r) {
+    for (int i = 0; i < 32; i += 4) {
+        Round(l, r, k[i], k[i + 1]);
+        Round(r, l, k[i + 2], k[i + 3]);
+    }
+}
+
+// Triple-DES on the permuted halves. The final permutation of one DES
+// operation and the initial permutation of the next cancel out, leaving only
+// the exchange of the halves.
+TARNLOK_ALWAYS_INLINE void TripleRounds(const TripleDesContext& context, uint32_t& l, uint32_t& r) {
+    Rounds(context.schedule1.roundKeys, l, r);
+    Rounds(context.schedule2.roundKeys, r, l);
+    Rounds(context.schedule1.roundKeys, l, r);
+}
+
+// Triple-DES of N independent blocks at once, round by round, so that the
+// table look-ups of different blocks overlap.
+template <int N>
+TARNLOK_ALWAYS_INLINE void TripleRoundsInterleaved(const TripleDesContext& context, uint32_t (&l)[N], uint32_t (&r)[N]) {
+    const uint32_t* k1 = context.schedule1.roundKeys;
+    const uint32_t* k2 = context.schedule2.roundKeys;
+    for (int i = 0; i < 32; i += 4) {
+#pragma GCC unroll 8
+        for (int j = 0; j < N; ++j) Round(l[j], r[j], k1[i], k1[i + 1]);
+#pragma GCC unroll 8
+        for (int j = 0; j < N; ++j) Round(r[j], l[j], k1[i + 2], k1[i + 3]);
+    }
+    for (int i = 0; i < 32; i += 4) {
+#pragma GCC unroll 8
+        for (int j = 0; j < N; ++j) Round(r[j], l[j], k2[i], k2[i + 1]);
+#pragma GCC unroll 8
+        for (int j = 0; j < N; ++j) Round(l[j], r[j], k2[i + 2], k2[i + 3]);
+    }
+    for (int i = 0; i < 32; i += 4) {
+#pragma GCC unroll 8
+        for (int j = 0; j < N; ++j) Round(l[j], r[j], k1[i], k1[i + 1]);
+#pragma GCC unroll 8
+        for (int j = 0; j < N; ++j) Round(r[j], l[j], k1[i + 2], k1[i + 3]);
+    }
+}
+
+constexpr int kInterleave = 4;
+
+}  // namespace
+
+void DesInitSchedule(const uint8_t key[8], DesKeySchedule& schedule, bool encrypt) {
+    uint8_t cd[56];
+    for (int j = 0; j < 56; ++j) {
+        cd[j] = (key[kPc1[j] / 8] & kByteBit[kPc1[j] % 8]) != 0 ? 1 : 0;
+    }
+    for (int i = 0; i < 16; ++i) {
+        const int t = kRotationTotals[i];
+        uint8_t rotated[56];
+        for (int j = 0; j < 28; ++j) {
+            rotated[j] = cd[(j + t) % 28];
+            rotated[j + 28] = cd[28 + (j + t) % 28];
+        }
+        uint32_t groups[8] = {};
+        for (int j = 0; j < 48; ++j) {
+            if (rotated[kPc2[j]] != 0) groups[j / 6] |= kByteBit[j % 6] >> 2;
+        }
+        const int position = encrypt ? i : 15 - i;
+        schedule.roundKeys[2 * position] = (groups[0] << 24) | (groups[2] << 16) | (groups[4] << 8) | groups[6];
+        schedule.roundKeys[2 * position + 1] = (groups[1] << 24) | (groups[3] << 16) | (groups[5] << 8) | groups[7];
+    }
+    schedule.direction = encrypt ? 1 : 0;
+}
+
+void DesBlock(const DesKeySchedule& schedule, uint8_t block[8]) {
+    uint32_t l = LoadBigEndian(block);
+    uint32_t r = LoadBigEndian(block + 4);
+    InitialPermutation(l, r);
+    Rounds(schedule.roundKeys, l, r);
+    FinalPermutation(l, r);
+    StoreBigEndian(block, r);
+    StoreBigEndian(block + 4, l);
+}
+
+void TripleDesInit(const uint8_t key[16], TripleDesContext& context, bool encrypt) {
+    DesInitSchedule(key, context.schedule1, encrypt);
+    DesInitSchedule(key + 8, context.schedule2, !encrypt);
+}
+
+void TripleDesBlock(const TripleDesContext& context, uint8_t block[8]) {
+    uint32_t l = LoadBigEndian(block);
+    uint32_t r = LoadBigEndian(block + 4);
+    InitialPermutation(l, r);
+    TripleRounds(context, l, r);
+    FinalPermutation(l, r);
+    StoreBigEndian(block, r);
+    StoreBigEndian(block + 4, l);
+}
+
+void TripleDesCbcStep(const TripleDesContext& context, const uint8_t chain[8], uint8_t block[8]) {
+    if (context.schedule1.direction != 0) {
+        XorBytes(block, chain, 8);
+        TripleDesBlock(context, block);
+    } else {
+        TripleDesBlock(context, block);
+        XorBytes(block, chain, 8);
+    }
+}
+
+void XorBytes(uint8_t* dest, const uint8_t* src, size_t count) {
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        uint32_t d;
+        uint32_t s;
+        std::memcpy(&d, dest + i, 4);
+        std::memcpy(&s, src + i, 4);
+        d ^= s;
+        std::memcpy(dest + i, &d, 4);
+    }
+    for (; i < count; ++i) dest[i] ^= src[i];
+}
+
+void TripleDesCbcRun(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, size_t blocks) {
+    uint32_t chainHigh = LoadBigEndian(chain);
+    uint32_t chainLow = LoadBigEndian(chain + 4);
+
+    if (context.schedule1.direction != 0) {
+        // Each block needs the cipher text of the one before: one at a time.
+        for (size_t b = 0; b < blocks; ++b) {
+            uint8_t* p = data + 8 * b;
+            uint32_t l = LoadBigEndian(p) ^ chainHigh;
+            uint32_t r = LoadBigEndian(p + 4) ^ chainLow;
+            InitialPermutation(l, r);
+            TripleRounds(context, l, r);
+            FinalPermutation(l, r);
+            StoreBigEndian(p, r);
+            StoreBigEndian(p + 4, l);
+            chainHigh = r;
+            chainLow = l;
+        }
+    } else {
+        // Deciphering one block does not depend on the others, only the XOR
+        // afterwards needs the cipher text before it.
+        size_t b = 0;
+        for (; b + kInterleave <= blocks; b += kInterleave) {
+            uint8_t* p = data + 8 * b;
+            uint32_t l[kInterleave];
+            uint32_t r[kInterleave];
+            uint32_t cipherHigh[kInterleave];
+            uint32_t cipherLow[kInterleave];
+            for (int j = 0; j < kInterleave; ++j) {
+                cipherHigh[j] = l[j] = LoadBigEndian(p + 8 * j);
+                cipherLow[j] = r[j] = LoadBigEndian(p + 8 * j + 4);
+                InitialPermutation(l[j], r[j]);
+            }
+            TripleRoundsInterleaved<kInterleave>(context, l, r);
+            for (int j = 0; j < kInterleave; ++j) {
+                FinalPermutation(l[j], r[j]);
+                StoreBigEndian(p + 8 * j, r[j] ^ chainHigh);
+                StoreBigEndian(p + 8 * j + 4, l[j] ^ chainLow);
+                chainHigh = cipherHigh[j];
+                chainLow = cipherLow[j];
+            }
+        }
+        for (; b < blocks; ++b) {
+            uint8_t* p = data + 8 * b;
+            const uint32_t cipherHigh = LoadBigEndian(p);
+            const uint32_t cipherLow = LoadBigEndian(p + 4);
+            uint32_t l = cipherHigh;
+            uint32_t r = cipherLow;
+            InitialPermutation(l, r);
+            TripleRounds(context, l, r);
+            FinalPermutation(l, r);
+            StoreBigEndian(p, r ^ chainHigh);
+            StoreBigEndian(p + 4, l ^ chainLow);
+            chainHigh = cipherHigh;
+            chainLow = cipherLow;
+        }
+    }
+
+    StoreBigEndian(chain, chainHigh);
+    StoreBigEndian(chain + 4, chainLow);
+}
+
+}  // namespace tarnlok

@@ -1,0 +1,76 @@
+#include "engine/batch.h"
+
+#include "engine/container.h"
+
+#include <sys/stat.h>
+
+namespace tarnlok {
+
+namespace {
+
+void Warn(MessageBoxService& messages, const std::string& text) {
+    messages.ShowMessageBox(text, MessageKind::Warning, ButtonSet(mbOK), 0);
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+}  // namespace
+
+void FilterSelection(std::vector<std::string>& files, bool encrypt, MessageBoxService& messages) {
+    size_t index = 0;
+    while (index < files.size()) {
+        const std::string& path = files[index];
+        struct stat st{};
+        std::string refusal;
+        // Only regular files are rewritten in place; a link is not followed,
+        // since replacing the link would leave the contents where they were.
+        if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            refusal = "File " + Quoted(path) + " is a symbolic link. Pick the file it points to.";
+        } else if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            refusal = "File " + Quoted(path) + " is not a regular file.";
+        } else {
+            const bool signed_ = HasSignature(path);
+            if (encrypt && signed_) {
+                refusal = "File " + Quoted(path) + " is already encrypted with Tarnlok.";
+            } else if (!encrypt && !signed_) {
+                refusal = "File " + Quoted(path) + " is not a Tarnlok file.";
+            }
+        }
+        if (refusal.empty()) {
+            ++index;
+        } else {
+            Warn(messages, refusal);
+            files.erase(files.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+    }
+}
+
+BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const std::string& password,
+                     ProgressObserver& observer, ResultLog& log, MessageBoxService& messages,
+                     FileDigester& digester, const EngineSettings& settings) {
+    const std::string total = std::to_string(files.size());
+    observer.ReportProgress(0);
+    log.Clear();
+    observer.ReportStatus("Progress.. File 1 of " + total + "..");
+    observer.PumpEvents();
+    BatchCounts counts;
+    for (size_t k = 1; k <= files.size(); ++k) {
+        const std::string& path = files[k - 1];
+        observer.ReportStatus("Progress.. File " + std::to_string(k) + " of " + total + "..");
+        observer.PumpEvents();
+        switch (ProcessFile(encrypt, password, path, path + ".tmp", observer, log, digester, settings)) {
+            case pfDone:
+                ++counts.done;
+                break;
+            case pfWrongPassword:
+                ++counts.wrongPassword;
+                return counts;
+            case pfError:
+                messages.ShowMessageBox("Error...", MessageKind::Error, ButtonSet(mbOK), 0);
+                break;
+        }
+    }
+    return counts;
+}
+
+}  // namespace tarnlok

@@ -1,0 +1,118 @@
+#include "engine/transform.h"
+
+#include "crypto/tripledes.h"
+#include "platform/clock.h"
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace tarnlok {
+
+namespace {
+
+constexpr const char* kInvalidFormat = "Invalid file format";
+
+// Blocks read, processed and written per system call: 1 MiB.
+constexpr int64_t kChunkBlocks = 128 * 1024;
+
+void FillInitialisationBlock(uint8_t block[8]) {
+    // Bytes 0 to 3: the low byte of four tick-count readings in a row.
+    for (int i = 0; i < 4; ++i) block[i] = static_cast<uint8_t>(TickCountMs());
+    // Bytes 4 to 7 are never read back; random bytes make each file's chain
+    // differ even within one millisecond.
+    if (getrandom(block + 4, 4, 0) != 4) std::memset(block + 4, 0, 4);
+}
+
+}  // namespace
+
+void TransformStream(Stream& source, Stream& destination, const uint8_t key[16], bool encrypt,
+                     ProgressObserver& observer) {
+    observer.ReportProgress(0);
+    TripleDesContext context;
+    TripleDesInit(key, context, encrypt);
+
+    const uint64_t sourceSize = source.Size();
+    int64_t blocks = static_cast<int64_t>(sourceSize / 8);
+    source.Seek(0);
+    destination.Seek(0);
+
+    uint8_t chain[8] = {};
+    if (encrypt) {
+        FillInitialisationBlock(chain);
+        TripleDesBlock(context, chain);
+        destination.Write(chain, 8);
+    } else {
+        // A short read is not reported here: such a source fails at the final block.
+        source.Read(chain, 8);
+        blocks -= 1;
+    }
+
+    // Body blocks; 64-bit counts, so any file size keeps its ~100 to 200 reports.
+    const int64_t count = encrypt ? blocks : blocks - 1;
+    const int64_t step = count / 100;
+    int64_t threshold = 1;
+    observer.ReportProgressMax(step * 100);
+
+    auto reportIfDue = [&](int64_t i) {
+        if (i > threshold) {
+            observer.ReportProgress(threshold);
+            observer.PumpEvents();
+            threshold += step;
+        }
+    };
+
+    if (count > 0) {
+        const int64_t chunkBlocks = std::min(count, kChunkBlocks);
+        std::unique_ptr<uint8_t[]> buffer(new uint8_t[static_cast<size_t>(chunkBlocks) * 8]);
+        int64_t i = 1;  // the next body block, counted from 1
+        while (i <= count) {
+            const int64_t wanted = std::min(count - i + 1, chunkBlocks);
+            const size_t got = source.Read(buffer.get(), static_cast<size_t>(wanted) * 8);
+            const int64_t full = static_cast<int64_t>(got / 8);
+            // Runs of blocks between two reports go through the bulk routine.
+            int64_t k = 0;
+            while (k < full) {
+                reportIfDue(i);
+                const int64_t run = threshold >= i ? std::min(full - k, threshold - i + 1) : 1;
+                TripleDesCbcRun(context, chain, buffer.get() + k * 8, static_cast<size_t>(run));
+                k += run;
+                i += run;
+            }
+            destination.Write(buffer.get(), static_cast<size_t>(full) * 8);
+            if (full < wanted) {
+                reportIfDue(i);
+                throw ECipherException(kInvalidFormat);
+            }
+        }
+    }
+
+    uint8_t block[8] = {};
+    if (encrypt) {
+        const size_t rest = static_cast<size_t>(sourceSize % 8);
+        if (source.Read(block, rest) < rest) throw ECipherException(kInvalidFormat);
+        block[7] = static_cast<uint8_t>(rest);
+        TripleDesCbcStep(context, chain, block);
+        destination.Write(block, 8);
+    } else {
+        if (source.Read(block, 8) < 8) throw ECipherException(kInvalidFormat);
+        TripleDesCbcStep(context, chain, block);
+        // A count above 8 only comes from a wrong key: nothing is written, and
+        // the digest comparison rejects the output.
+        const uint8_t kept = block[7];
+        if (kept <= 8) destination.Write(block, kept);
+    }
+}
+
+void TransformFile(const std::string& sourcePath, const std::string& destinationPath, const uint8_t key[16],
+                   bool encrypt, ProgressObserver& observer) {
+    File source = File::Open(sourcePath, File::Access::Read, FileShare::Read);
+    File destination = File::CreateNew(destinationPath, FileShare::None, 0600);
+    TransformStream(source, destination, key, encrypt, observer);
+    destination.Close();
+    source.Close();
+}
+
+}  // namespace tarnlok

@@ -1,0 +1,227 @@
+#include "platform/file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+#include <vector>
+
+namespace tarnlok {
+
+namespace {
+
+constexpr const char* kReadError = "Stream read error";
+constexpr const char* kWriteError = "Stream write error";
+
+// Takes the advisory lock that stands for the sharing mode; false (errno set)
+// when another open of the file holds a lock that conflicts.
+bool Lock(int fd, FileShare share) {
+    int operation = 0;
+    switch (share) {
+        case FileShare::None: operation = LOCK_EX; break;
+        case FileShare::Read: operation = LOCK_SH; break;
+        case FileShare::ReadWrite: return true;
+    }
+    while (flock(fd, operation | LOCK_NB) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+std::string ParentDirectory(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string FileErrorText(const char* what, const std::string& path, int error) {
+    return std::string(what) + " \"" + path + "\". " + strerror(error);
+}
+
+File File::Open(const std::string& path, Access access, FileShare share) {
+    const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    int fd;
+    do fd = ::open(path.c_str(), flags);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw FileError(FileErrorText("Cannot open file", path, errno));
+    if (!Lock(fd, share)) {
+        const int error = errno;
+        ::close(fd);
+        throw FileError(FileErrorText("Cannot open file", path, error));
+    }
+    return File(fd, path);
+}
+
+File File::CreateNew(const std::string& path, FileShare share, mode_t mode) {
+    int fd;
+    do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw FileError(FileErrorText("Cannot create file", path, errno));
+    if (!Lock(fd, share)) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw FileError(FileErrorText("Cannot create file", path, error));
+    }
+    return File(fd, path);
+}
+
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+File::~File() { Close(); }
+
+void File::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);  // closing also drops the advisory lock
+        fd_ = -1;
+    }
+}
+
+size_t File::Read(void* buffer, size_t count) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd_, bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(kReadError);
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+void File::ReadExact(void* buffer, size_t count) {
+    if (Read(buffer, count) != count) throw FileError(kReadError);
+}
+
+void File::Write(const void* buffer, size_t count) {
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd_, bytes + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(kWriteError);
+        }
+        if (n == 0) throw FileError(kWriteError);
+        done += static_cast<size_t>(n);
+    }
+}
+
+uint64_t File::Size() {
+    struct stat st{};
+    if (fstat(fd_, &st) != 0) throw FileError(kReadError);
+    return static_cast<uint64_t>(st.st_size);
+}
+
+void File::Seek(uint64_t position) {
+    if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) throw FileError(kReadError);
+}
+
+void File::SeekToEnd() {
+    if (lseek(fd_, 0, SEEK_END) < 0) throw FileError(kReadError);
+}
+
+void File::SetSize(uint64_t size) {
+    int result;
+    do result = ftruncate(fd_, static_cast<off_t>(size));
+    while (result != 0 && errno == EINTR);
+    if (result != 0) throw FileError(kWriteError);
+}
+
+void File::Sync() {
+    if (fsync(fd_) != 0) throw FileError(kWriteError);
+}
+
+void File::SetOwnerAndMode(uid_t owner, gid_t group, mode_t mode) {
+    // Only root may give a file away; anyone may pick one of their own groups.
+    if (fchown(fd_, owner, group) != 0) (void)!fchown(fd_, static_cast<uid_t>(-1), group);
+    struct stat st{};
+    if (fstat(fd_, &st) != 0) throw FileError(kWriteError);
+    mode &= 0777;
+    // In a group other than the original's, the group's members get no more
+    // than everybody else had.
+    if (st.st_gid != group) mode = (mode & ~mode_t{070}) | ((mode & 07) << 3);
+    if (fchmod(fd_, mode) != 0) throw FileError(kWriteError);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    // A file system without the flag: a hard link fails when the name is taken.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+bool RenameReplacing(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void CopyFileToNew(const std::string& from, const std::string& to, mode_t mode) {
+    File source = File::Open(from, File::Access::Read, FileShare::Read);
+    File target = File::CreateNew(to, FileShare::None, mode);
+    try {
+        // In-kernel copy first; any refusal falls back to plain reads and
+        // writes from where it stopped, which also tell a read failure from
+        // a write failure.
+        for (;;) {
+            const ssize_t n = copy_file_range(source.Descriptor(), nullptr, target.Descriptor(), nullptr,
+                                              size_t{1} << 30, 0);
+            if (n > 0) continue;
+            if (n == 0) return;
+            if (errno == EINTR) continue;
+            break;
+        }
+        std::vector<uint8_t> buffer(size_t{1} << 20);
+        for (;;) {
+            const size_t n = source.Read(buffer.data(), buffer.size());
+            if (n == 0) return;
+            target.Write(buffer.data(), n);
+        }
+    } catch (...) {
+        target.Close();
+        ::unlink(to.c_str());
+        throw;
+    }
+}
+
+void SyncParentDirectory(const std::string& path) {
+    const int fd = ::open(ParentDirectory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace tarnlok

@@ -1,0 +1,37 @@
+// The application object: its title, its main window and the report of
+// exceptions that no handler caught.
+#pragma once
+
+#include <string>
+
+namespace tarnlok {
+
+class TForm;
+
+class TApplication {
+public:
+    const std::string& Title() const { return title_; }
+    void SetTitle(const std::string& title) { title_ = title; }
+
+    // The first form created becomes the main window.
+    TForm* MainForm() const { return mainForm_; }
+    void FormCreated(TForm* form);
+    void FormDestroyed(TForm* form);
+
+    // Reports an exception that ended a user action: the platform's plain
+    // message box with the application title, the error icon and one OK
+    // button. The event loop then goes on.
+    void HandleException(const std::string& message);
+
+private:
+    std::string title_;
+    TForm* mainForm_ = nullptr;
+};
+
+TApplication& Application();
+
+// The text of the report: the message with a full stop appended when its
+// last character has a higher code than ".".
+std::string ExceptionReportText(const std::string& message);
+
+}  // namespace tarnlok

@@ -1,0 +1,143 @@
+#include "platform/qt/desktop.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+namespace tarnlok {
+
+BusyCursor::BusyCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    set_ = true;
+}
+
+BusyCursor::~BusyCursor() { Restore(); }
+
+void BusyCursor::Restore() {
+    if (!set_) return;
+    set_ = false;
+    QApplication::restoreOverrideCursor();
+}
+
+void PumpEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+WindowTimer::WindowTimer(int intervalMs, std::function<void()> tick) : timer_(std::make_unique<QTimer>()) {
+    timer_->setInterval(intervalMs);
+    QObject::connect(timer_.get(), &QTimer::timeout, std::move(tick));
+}
+
+WindowTimer::~WindowTimer() = default;
+
+void WindowTimer::Start() { timer_->start(); }
+void WindowTimer::Stop() { timer_->stop(); }
+bool WindowTimer::Active() const { return timer_->isActive(); }
+
+QSize ScreenSize() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->size();
+    return QSize(1024, 768);
+}
+
+QFont MessageFont() { return QApplication::font("QMessageBox"); }
+
+QPixmap StandardIconPixmap(StandardIcon icon) {
+    QStyle::StandardPixmap which = QStyle::SP_MessageBoxWarning;
+    switch (icon) {
+    case StandardIcon::Warning: which = QStyle::SP_MessageBoxWarning; break;
+    case StandardIcon::Error: which = QStyle::SP_MessageBoxCritical; break;
+    case StandardIcon::Information: which = QStyle::SP_MessageBoxInformation; break;
+    case StandardIcon::Question: which = QStyle::SP_MessageBoxQuestion; break;
+    }
+    QPixmap pixmap = QApplication::style()->standardIcon(which).pixmap(32, 32);
+    pixmap.setDevicePixelRatio(1.0);
+    if (pixmap.size() != QSize(32, 32))
+        pixmap = pixmap.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return pixmap;
+}
+
+std::vector<std::pair<std::string, std::string>> ParseFilterList(const std::string& filter) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= filter.size() && !filter.empty()) {
+        size_t bar = filter.find('|', start);
+        if (bar == std::string::npos) bar = filter.size();
+        parts.push_back(filter.substr(start, bar - start));
+        start = bar + 1;
+    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) pairs.emplace_back(parts[i], parts[i + 1]);
+    return pairs;
+}
+
+std::string FileChooserFilter(const std::pair<std::string, std::string>& filter) {
+    QStringList patterns;
+    for (const QString& p : QString::fromStdString(filter.second).split(';', Qt::SkipEmptyParts)) {
+        QString pattern = p.trimmed();
+        // On this desktop "*.*" would only match names holding a dot.
+        patterns << (pattern == "*.*" ? QStringLiteral("*") : pattern);
+    }
+    QString text = QString::fromStdString(filter.first).trimmed();
+    // The chooser reads the patterns from the text's last parentheses, so a
+    // text that already shows its own patterns there gets the converted ones
+    // in their place instead of a second pair.
+    QString shown = "(" + QString::fromStdString(filter.second) + ")";
+    if (text.endsWith(shown)) text.chop(shown.size());
+    return (text.trimmed() + " (" + patterns.join(' ') + ")").toStdString();
+}
+
+std::optional<std::vector<std::string>> PlatformDialogs::OpenFiles(QWidget* parent, const OpenFileRequest& request) {
+    QFileDialog dialog(parent, QString::fromStdString(request.title));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const auto& f : request.filters) filters << QString::fromStdString(FileChooserFilter(f));
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        int index = request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
+        dialog.selectNameFilter(filters[index - 1]);
+    }
+    if (!request.fileName.empty()) dialog.selectFile(QFile::decodeName(request.fileName.c_str()));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<std::string> files;
+    for (const QString& f : dialog.selectedFiles()) files.push_back(QFile::encodeName(f).toStdString());
+    return files;
+}
+
+void PlatformDialogs::ShowPlainMessage(QWidget* parent, const std::string& title, const std::string& text,
+                                       PlainIcon icon) {
+    QMessageBox::Icon qicon = QMessageBox::NoIcon;
+    switch (icon) {
+    case PlainIcon::None: qicon = QMessageBox::NoIcon; break;
+    case PlainIcon::Warning: qicon = QMessageBox::Warning; break;
+    case PlainIcon::Error: qicon = QMessageBox::Critical; break;
+    case PlainIcon::Information: qicon = QMessageBox::Information; break;
+    case PlainIcon::Question: qicon = QMessageBox::Question; break;
+    }
+    QMessageBox box(qicon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+namespace {
+PlatformDialogs*& ReplacedDialogs() {
+    static PlatformDialogs* dialogs = nullptr;
+    return dialogs;
+}
+}  // namespace
+
+PlatformDialogs& Dialogs() {
+    static PlatformDialogs platformDialogs;
+    return ReplacedDialogs() ? *ReplacedDialogs() : platformDialogs;
+}
+
+void SetDialogs(PlatformDialogs* dialogs) { ReplacedDialogs() = dialogs; }
+
+}  // namespace tarnlok

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "crypto/tripledes.h"
+#include "tests/crypto/test_util.h"
+
+namespace tarnlok {
+namespace {
+
+using test::FromHex;
+using test::ToHex;
+
+std::vector<uint8_t> RandomBytes(std::mt19937& random, size_t count) {
+    std::vector<uint8_t> bytes(count);
+    for (auto& b : bytes) b = static_cast<uint8_t>(random());
+    return bytes;
+}
+
+struct Contexts {
+    TripleDesContext encrypt;
+    TripleDesContext decrypt;
+};
+
+Contexts MakeContexts(const std::vector<uint8_t>& key) {
+    Contexts c;
+    TripleDesInit(key.data(), c.encrypt, true);
+    TripleDesInit(key.data(), c.decrypt, false);
+    return c;
+}
+
+// CBC over a whole buffer by single steps, moving the chain on as a caller
+// of TripleDesCbcStep does.
+std::vector<uint8_t> CbcBySteps(const TripleDesContext& context, const uint8_t iv[8], std::vector<uint8_t> data) {
+    uint8_t chain[8];
+    std::memcpy(chain, iv, 8);
+    const bool encrypt = context.schedule1.direction != 0;
+    for (size_t at = 0; at < data.size(); at += 8) {
+        uint8_t cipher[8];
+        std::memcpy(cipher, &data[at], 8);
+        TripleDesCbcStep(context, chain, &data[at]);
+        std::memcpy(chain, encrypt ? &data[at] : cipher, 8);
+    }
+    return data;
+}
+
+TEST(TripleDesCbc, StepKeepsTheChainAndRoundTrips) {
+    std::mt19937 random(7);
+    const auto key = RandomBytes(random, 16);
+    const Contexts c = MakeContexts(key);
+    const auto plain = RandomBytes(random, 8);
+    const auto chain = RandomBytes(random, 8);
+    const std::vector<uint8_t> zero(8, 0);
+
+    auto block = plain;
+    auto chainCopy = chain;
+    TripleDesCbcStep(c.encrypt, chainCopy.data(), block.data());
+    EXPECT_EQ(chainCopy, chain);
+    TripleDesCbcStep(c.decrypt, chainCopy.data(), block.data());
+    EXPECT_EQ(chainCopy, chain);
+    EXPECT_EQ(block, plain);
+
+    for (const TripleDesContext* context : {&c.encrypt, &c.decrypt}) {
+        auto stepped = plain;
+        auto direct = plain;
+        TripleDesCbcStep(*context, zero.data(), stepped.data());
+        TripleDesBlock(*context, direct.data());
+        EXPECT_EQ(stepped, direct);
+    }
+}
+
+TEST(TripleDesCbc, RunGivesTheBytesOfRepeatedSteps) {
+    std::mt19937 random(11);
+    const Contexts c = MakeContexts(RandomBytes(random, 16));
+    for (size_t blocks : {0, 1, 2, 3, 4, 5, 7, 8, 9, 13, 64, 67}) {
+        const auto iv = RandomBytes(random, 8);
+        const auto data = RandomBytes(random, 8 * blocks);
+        for (const TripleDesContext* context : {&c.encrypt, &c.decrypt}) {
+            const bool encrypt = context == &c.encrypt;
+            const auto expected = CbcBySteps(*context, iv.data(), data);
+            auto ran = data;
+            uint8_t chain[8];
+            std::memcpy(chain, iv.data(), 8);
+            TripleDesCbcRun(*context, chain, ran.data(), blocks);
+            EXPECT_EQ(ToHex(ran), ToHex(expected)) << blocks << " blocks, encrypt " << encrypt;
+            // The chain left behind is the last cipher block (or the IV).
+            const uint8_t* last = blocks == 0 ? iv.data() : (encrypt ? ran.data() : data.data()) + 8 * (blocks - 1);
+            EXPECT_EQ(ToHex(chain, 8), ToHex(last, 8)) << blocks << " blocks, encrypt " << encrypt;
+        }
+    }
+}
+
+TEST(TripleDesCbc, RunSplitOverCallsContinuesTheChain) {
+    std::mt19937 random(13);
+    const Contexts c = MakeContexts(RandomBytes(random, 16));
+    const auto iv = RandomBytes(random, 8);
+    const auto data = RandomBytes(random, 8 * 23);
+    for (const TripleDesContext* context : {&c.encrypt, &c.decrypt}) {
+        const auto expected = CbcBySteps(*context, iv.data(), data);
+        auto ran = data;
+        uint8_t chain[8];
+        std::memcpy(chain, iv.data(), 8);
+        size_t done = 0;
+        for (size_t part : {5, 1, 0, 9, 8}) {
+            TripleDesCbcRun(*context, chain, ran.data() + 8 * done, part);
+            done += part;
+        }
+        EXPECT_EQ(ToHex(ran), ToHex(expected));
+    }
+}
+
+TEST(XorBytes, EqualsBytewiseXorForEveryTail) {
+    std::mt19937 random(17);
+    for (size_t count = 0; count <= 11; ++count) {
+        const auto src = RandomBytes(random, count + 3);
+        auto dest = RandomBytes(random, count + 3);
+        auto expected = dest;
+        for (size_t i = 0; i < count; ++i) expected[i] ^= src[i];
+        XorBytes(dest.data() + 0, src.data(), count);
+        EXPECT_EQ(dest, expected) << count;
+    }
+}
+
+// ---- OpenSSL's command line as a peer.
+
+class TempFile {
+public:
+    TempFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarnlok-cbc-XXXXXX").string();
+        const int fd = mkstemp(pattern.data());
+        if (fd >= 0) close(fd);
+        path_ = pattern;
+    }
+    ~TempFile() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs openssl enc over `input`; false when openssl is missing or fails.
+// Two-key triple-DES may sit in OpenSSL 3's legacy provider, so that is
+// tried when the default set of algorithms does not have it.
+bool OpensslCbc(bool encrypt, const std::vector<uint8_t>& key, const std::vector<uint8_t>& iv,
+                const std::vector<uint8_t>& input, std::vector<uint8_t>& output) {
+    TempFile in;
+    TempFile out;
+    WriteFile(in.path(), input);
+    const std::string base = std::string("openssl enc") + (encrypt ? " -e" : " -d") +
+                             " -des-ede-cbc -nopad -K " + ToHex(key) + " -iv " + ToHex(iv) + " -in '" +
+                             in.path() + "' -out '" + out.path() + "' 2>/dev/null";
+    for (const char* providers : {"", " -provider legacy -provider default"}) {
+        std::string command = base;
+        command.insert(std::string("openssl enc").size(), providers);
+        if (std::system(command.c_str()) == 0) {
+            output = ReadFile(out.path());
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(TripleDesCbc, AgreesWithOpenssl) {
+    if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl not installed";
+    std::mt19937 random(19);
+    for (size_t blocks : {1, 5, 64, 1001}) {
+        const auto key = RandomBytes(random, 16);
+        const auto iv = RandomBytes(random, 8);
+        const auto plain = RandomBytes(random, 8 * blocks);
+        const Contexts c = MakeContexts(key);
+
+        std::vector<uint8_t> theirs;
+        ASSERT_TRUE(OpensslCbc(true, key, iv, plain, theirs)) << "openssl has no des-ede-cbc";
+        auto ours = plain;
+        uint8_t chain[8];
+        std::memcpy(chain, iv.data(), 8);
+        TripleDesCbcRun(c.encrypt, chain, ours.data(), blocks);
+        EXPECT_EQ(ToHex(ours), ToHex(theirs)) << blocks << " blocks";
+
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(OpensslCbc(false, key, iv, ours, back));
+        EXPECT_EQ(back, plain);
+        std::memcpy(chain, iv.data(), 8);
+        TripleDesCbcRun(c.decrypt, chain, ours.data(), blocks);
+        EXPECT_EQ(ours, plain) << blocks << " blocks";
+    }
+}
+
+}  // namespace
+}  // namespace tarnlok

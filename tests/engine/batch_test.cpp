@@ -1,0 +1,129 @@
+#include "engine/batch.h"
+
+#include "engine/container.h"
+#include "platform/file.h"
+#include "recording.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnlok {
+namespace {
+
+using test::ReadAll;
+using test::RecordingMessages;
+using test::RecordingObserver;
+using test::TempDir;
+using test::WriteAll;
+
+class BatchTest : public ::testing::Test {
+protected:
+    BatchCounts RunFiles(const std::vector<std::string>& files, bool encrypt, const std::string& password) {
+        return RunBatch(files, encrypt, password, observer, log, messages, digester);
+    }
+    std::vector<std::string> Paths(std::initializer_list<std::string> names) {
+        std::vector<std::string> paths;
+        for (const auto& name : names) paths.push_back(dir / name);
+        return paths;
+    }
+
+    TempDir dir;
+    RecordingObserver observer;
+    VectorResultLog log;
+    RecordingMessages messages;
+    Md5FileDigester digester;
+};
+
+TEST_F(BatchTest, FilterDropsFilesThatDoNotSuitTheAction) {
+    WriteAll(dir / "plain", "plain");
+    WriteAll(dir / "fake.tlk", std::string(100, 'x'));  // the name does not count
+    WriteAll(dir / "enc", "x" + std::string(kMarker) + std::string(32, 'A'));
+    ASSERT_EQ(symlink("plain", (dir / "link").c_str()), 0);
+
+    auto files = Paths({"plain", "enc", "link", "fake.tlk"});
+    FilterSelection(files, true, messages);
+    EXPECT_EQ(files, Paths({"plain", "fake.tlk"}));
+    EXPECT_EQ(messages.shown,
+              (std::vector<std::string>{"File \"" + (dir / "enc") + "\" is already encrypted with Tarnlok.",
+                                        "File \"" + (dir / "link") + "\" is a symbolic link. Pick the file it points to."}));
+    EXPECT_EQ(messages.kinds, (std::vector<MessageKind>{MessageKind::Warning, MessageKind::Warning}));
+
+    messages.shown.clear();
+    files = Paths({"plain", "enc", "fake.tlk"});
+    FilterSelection(files, false, messages);
+    EXPECT_EQ(files, Paths({"enc"}));
+    EXPECT_EQ(messages.shown, (std::vector<std::string>{"File \"" + (dir / "plain") + "\" is not a Tarnlok file.",
+                                                        "File \"" + (dir / "fake.tlk") + "\" is not a Tarnlok file."}));
+}
+
+TEST_F(BatchTest, FilterStopsAtAFileThatCannotBeOpened) {
+    WriteAll(dir / "enc", "x" + std::string(kMarker) + std::string(32, 'A'));
+    WriteAll(dir / "plain", "plain");
+    auto files = Paths({"enc", "missing", "plain"});
+    EXPECT_THROW(FilterSelection(files, true, messages), FileError);
+    EXPECT_EQ(files, Paths({"missing", "plain"}));  // removals so far stay
+}
+
+TEST_F(BatchTest, ReportsStatusPerFileAndLogsEachResult) {
+    for (const char* name : {"a", "b", "c"}) WriteAll(dir / name, std::string(20, *name));
+    const BatchCounts counts = RunFiles(Paths({"a", "b", "c"}), true, "pw");
+    EXPECT_EQ(counts.done, 3);
+    EXPECT_EQ(counts.wrongPassword, 0);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"a encrypted.", "b encrypted.", "c encrypted."}));
+    std::vector<std::string> statusAndPump;
+    for (size_t i = 0; i < observer.calls.size(); ++i) {
+        if (observer.calls[i].rfind("status ", 0) == 0) {
+            statusAndPump.push_back(observer.calls[i]);
+            ASSERT_LT(i + 1, observer.calls.size());
+            EXPECT_EQ(observer.calls[i + 1], "pump");
+        }
+    }
+    EXPECT_EQ(statusAndPump, (std::vector<std::string>{"status Progress.. File 1 of 3..", "status Progress.. File 1 of 3..",
+                                                       "status Progress.. File 2 of 3..", "status Progress.. File 3 of 3.."}));
+    EXPECT_EQ(observer.calls.front(), "pos 0");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(BatchTest, AWrongPasswordOnTheThirdOfFiveEndsTheRun) {
+    std::vector<std::string> plains;
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        plains.push_back(test::RandomBytes(300, static_cast<uint32_t>(i)));
+        WriteAll(dir / name, plains.back());
+        RunFiles({dir / name}, true, i == 2 ? "other" : "pw");
+    }
+    const auto files = Paths({"f0.tlk", "f1.tlk", "f2.tlk", "f3.tlk", "f4.tlk"});
+    std::vector<std::string> before;
+    for (const auto& f : files) before.push_back(ReadAll(f));
+
+    const BatchCounts counts = RunFiles(files, false, "pw");
+    EXPECT_EQ(counts.done, 2);
+    EXPECT_EQ(counts.wrongPassword, 1);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"f0.tlk decrypted.", "f1.tlk decrypted."}));
+    EXPECT_EQ(ReadAll(dir / "f0"), plains[0]);
+    EXPECT_EQ(ReadAll(dir / "f1"), plains[1]);
+    for (int i = 2; i < 5; ++i) EXPECT_EQ(ReadAll(files[static_cast<size_t>(i)]), before[static_cast<size_t>(i)]);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"f0", "f1", "f2.tlk", "f3.tlk", "f4.tlk"}));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(BatchTest, AFileDeletedBeforeTheRunCountsAsDone) {
+    WriteAll(dir / "b", "b");
+    const BatchCounts counts = RunFiles(Paths({"gone", "b"}), true, "pw");
+    EXPECT_EQ(counts.done, 2);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"b encrypted."});
+}
+
+TEST_F(BatchTest, AFileThatFailsShowsErrorAndTheRunGoesOn) {
+    WriteAll(dir / "a", "a");
+    WriteAll(dir / "c", "c");
+    ASSERT_EQ(symlink("a", (dir / "b").c_str()), 0);  // ProcessFile refuses links with pfError
+    const BatchCounts counts = RunFiles(Paths({"a", "b", "c"}), true, "pw");
+    EXPECT_EQ(counts.done, 2);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"Error..."});
+    EXPECT_EQ(messages.kinds, std::vector<MessageKind>{MessageKind::Error});
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"a encrypted.", "c encrypted."}));
+}
+
+}  // namespace
+}  // namespace tarnlok

@@ -1,0 +1,156 @@
+#include "engine/transform.h"
+
+#include "recording.h"
+#include "support/files.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnlok {
+namespace {
+
+using test::MemoryStream;
+using test::RecordingObserver;
+
+constexpr uint8_t kKey[16] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF,
+                              0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10};
+constexpr uint8_t kOtherKey[16] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
+                                   0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01};
+
+std::string Transform(const std::string& input, const uint8_t key[16], bool encrypt,
+                RecordingObserver* observer = nullptr) {
+    MemoryStream source(input);
+    MemoryStream destination;
+    RecordingObserver ignored;
+    TransformStream(source, destination, key, encrypt, observer ? *observer : ignored);
+    return destination.data;
+}
+
+std::string InvalidFormatMessage(const std::string& section) {
+    try {
+        Transform(section, kKey, false);
+    } catch (const ECipherException& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+struct ProgressCase {
+    size_t plainSize;
+    long long max;
+    int pairs;
+    long long first;
+    long long stride;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* out) { *out << c.plainSize << " plain bytes"; }
+
+class TransformProgressTest : public ::testing::TestWithParam<ProgressCase> {};
+
+// The window relies on this exact sequence; both directions report the same.
+TEST_P(TransformProgressTest, ReportsInTheDocumentedOrder) {
+    const ProgressCase& p = GetParam();
+    std::vector<std::string> expected = {"pos 0", "max " + std::to_string(p.max)};
+    for (int j = 0; j < p.pairs; ++j) {
+        expected.push_back("pos " + std::to_string(p.first + j * p.stride));
+        expected.push_back("pump");
+    }
+    RecordingObserver encrypting;
+    const std::string section = Transform(test::RandomBytes(p.plainSize), kKey, true, &encrypting);
+    EXPECT_EQ(encrypting.calls, expected);
+    RecordingObserver decrypting;
+    Transform(section, kKey, false, &decrypting);
+    EXPECT_EQ(decrypting.calls, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TransformProgressTest,
+                         ::testing::Values(ProgressCase{0, 0, 0, 0, 0},        // no body block
+                                           ProgressCase{799, 0, 98, 1, 0},     // c = 99
+                                           ProgressCase{800, 100, 99, 1, 1},   // c = 100
+                                           ProgressCase{1200, 100, 149, 1, 1}, // c = 150
+                                           ProgressCase{8000, 1000, 100, 1, 10}),
+                         [](const auto& info) { return "Plain" + std::to_string(info.param.plainSize); });
+
+TEST(TransformTest, RoundTripsEverySizeAcrossBlockAndBufferEdges) {
+    std::vector<size_t> sizes;
+    for (size_t n = 0; n <= 33; ++n) sizes.push_back(n);
+    for (size_t n : {799, 800, 65539, 1024 * 1024 - 8, 1024 * 1024 + 13, 3 * 1024 * 1024 + 8}) sizes.push_back(n);
+    for (size_t n : sizes) {
+        const std::string plain = test::RandomBytes(n, static_cast<uint32_t>(n));
+        const std::string section = Transform(plain, kKey, true);
+        ASSERT_EQ(section.size(), n / 8 * 8 + 16) << n;
+        ASSERT_EQ(Transform(section, kKey, false), plain) << n;
+    }
+}
+
+TEST(TransformTest, EachEncryptionStartsFromItsOwnInitialisationBlock) {
+    const std::string plain(64, 'a');
+    const std::string first = Transform(plain, kKey, true);
+    const std::string second = Transform(plain, kKey, true);
+    EXPECT_NE(first.substr(0, 8), second.substr(0, 8));
+    EXPECT_NE(first.substr(8), second.substr(8));
+}
+
+TEST(TransformTest, AWrongKeyCompletesWithAtMostOneBlockOfTail) {
+    const std::string plain = test::RandomBytes(1000);
+    for (uint32_t seed = 0; seed < 20; ++seed) {
+        uint8_t key[16];
+        std::memcpy(key, kOtherKey, 16);
+        key[0] = static_cast<uint8_t>(seed * 2);  // vary beyond the parity bit
+        const std::string output = Transform(Transform(plain, kKey, true), key, false);
+        EXPECT_GE(output.size(), 1000u / 8 * 8);
+        EXPECT_LE(output.size(), 1000u / 8 * 8 + 8);
+    }
+}
+
+TEST(TransformTest, ShortCipherSectionsAreInvalid) {
+    for (size_t n : {0, 1, 7, 8, 15}) {
+        EXPECT_EQ(InvalidFormatMessage(std::string(n, 'x')), "Invalid file format") << n;
+    }
+}
+
+// A source that says it is longer than it is (a file cut short meanwhile).
+TEST(TransformTest, ASourceThatEndsEarlyKeepsWhatWasWritten) {
+    struct ShrunkSource : MemoryStream {
+        using MemoryStream::MemoryStream;
+        uint64_t Size() override { return 8000; }
+    } source(test::RandomBytes(4000));
+    MemoryStream destination;
+    RecordingObserver observer;
+    EXPECT_THROW(TransformStream(source, destination, kKey, true, observer), ECipherException);
+    EXPECT_EQ(destination.data.size(), 8u + 4000u);
+    // Reports up to the block that could not be read: before block 501 with step 10.
+    EXPECT_EQ(observer.calls.back(), "pump");
+    EXPECT_EQ(observer.calls[observer.calls.size() - 2], "pos 491");
+}
+
+TEST(TransformTest, AFailedWriteIsReported) {
+    MemoryStream source(test::RandomBytes(10000));
+    MemoryStream destination;
+    destination.writeLimit = 5000;
+    RecordingObserver observer;
+    try {
+        TransformStream(source, destination, kKey, true, observer);
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_STREQ(e.what(), "Stream write error");
+    }
+}
+
+// Counts are 64-bit: a source of more than 2^31 blocks gets the right maximum.
+TEST(TransformTest, SourcesOf16GiBAndMoreKeepTheirCounts) {
+    struct HugeSource : MemoryStream {
+        uint64_t Size() override { return ((uint64_t{1} << 31) + 100) * 8; }
+    } source;
+    struct StopAtMax : RecordingObserver {
+        void ReportProgressMax(long long max) override {
+            RecordingObserver::ReportProgressMax(max);
+            throw std::runtime_error("stop");
+        }
+    } observer;
+    MemoryStream destination;
+    EXPECT_THROW(TransformStream(source, destination, kKey, true, observer), std::runtime_error);
+    EXPECT_EQ(observer.calls.back(), "max 2147483700");  // step 21474837
+}
+
+}  // namespace
+}  // namespace tarnlok
