@@ -129,6 +129,7 @@ struct TsSkinData {
     std::string Description;
     bool Ready = true;          // false while a skin is being changed or removed
     bool SkinChanging = false;  // set during the broadcast of a new skin
+    bool SuppressApply = false; // a skin change loads the tables but tells nobody
     // Shows an error to the user (an OK box). The window layer installs it;
     // without it the text goes to the log.
     std::function<void(const std::string&)> ShowError;
@@ -168,5 +169,109 @@ void ClearSkinTables();
 // Case helpers for section and property names (ASCII).
 std::string UpperCase(const std::string& s);
 bool SameText(const std::string& a, const std::string& b);
+
+}  // namespace tarnlok
+
+// ---- the skin manager ----
+
+#include "platform/qt/component.h"
+
+namespace tarnlok {
+
+struct TMessage;
+
+// A non-visual object that takes the skin messages itself (a form's frame
+// skinner) instead of receiving them as events.
+class TsSkinMessageHandler {
+public:
+    virtual ~TsSkinMessageHandler() = default;
+    virtual void HandleSkinMessage(TMessage& message) = 0;
+};
+
+// Skin and mask indexes that the painters use often, refreshed after every
+// skin change; -1 where the skin has none.
+struct TsScrollPartIndexes {
+    int SkinIndex = -1;
+    int BorderMask = -1;
+    int GlyphMask = -1;
+    int Pattern = -1;
+    int HotPattern = -1;
+};
+
+struct TsCachedIndexes {
+    int GlobalInfo = -1;
+    int BoxChecked = -1, BoxUnchecked = -1, BoxGrayed = -1;
+    int RadioChecked = -1, RadioUnchecked = -1, RadioGrayed = -1;
+    int SmallChecked = -1, SmallUnchecked = -1, SmallGrayed = -1;
+    int TabTop = -1, TabBottom = -1, TabLeft = -1, TabRight = -1;
+    int TabTopMask = -1, TabBottomMask = -1, TabLeftMask = -1, TabRightMask = -1;
+    TsScrollPartIndexes ScrollBtnTop, ScrollBtnBottom, ScrollBtnLeft, ScrollBtnRight;
+    TsScrollPartIndexes ScrollSliderV, ScrollSliderH;
+    TsScrollPartIndexes ScrollBar1H, ScrollBar1V, ScrollBar2H, ScrollBar2V;  // no GlyphMask
+};
+
+// Pop-up menus painted by the skin; the program's windows have no menus,
+// so this only keeps the switch.
+struct TsSkinableMenus {
+    bool Enabled = true;
+};
+
+class TsSkinManager : public TComponent {
+public:
+    explicit TsSkinManager(TComponent* owner = nullptr);
+    ~TsSkinManager() override;
+
+    std::string ClassName() const override { return "TsSkinManager"; }
+    bool SetProperty(const std::string& name, const FormValue& value) override;
+    bool SetEvent(const std::string& event, const std::any& handler) override;
+    void Loaded() override;
+
+    bool Active() const { return active_; }
+    void SetActive(bool value);
+    const std::vector<std::string>& CommonSections() const { return commonSections_; }
+    void SetCommonSections(const std::vector<std::string>& lines);
+    const TsStoredSkins& InternalSkins() const { return internalSkins_; }
+    void SetInternalSkins(TsStoredSkins skins) { internalSkins_ = std::move(skins); }
+    const std::string& SkinDirectory() const { return skinDirectory_; }
+    void SetSkinDirectory(const std::string& directory);
+    const std::string& SkinName() const { return skinName_; }
+    void SetSkinName(const std::string& name);
+    bool SkinnedPopups() const { return skinnedPopups_; }
+    void SetSkinnedPopups(bool value);
+    TNotifyEvent OnAfterChange;
+    TNotifyEvent OnBeforeChange;
+
+    // True for the first manager created; the others are inert.
+    bool IsActiveManager() const;
+    // The skin change: find the skin, load it into the tables and tell
+    // every form and control.
+    void UpdateSkin();
+    // Empties the tables after telling every control.
+    void RemoveSkin();
+    // Names of the stored skins and of the skin directory's folders, sorted;
+    // `initial` gets the first stored skin's name, else the first folder's.
+    std::vector<std::string> SkinList(std::string* initial = nullptr) const;
+
+    const TsCachedIndexes& Indexes() const { return indexes_; }
+    const TsSkinableMenus& SkinableMenus() const { return menus_; }
+
+    // Sends a message to every form, its components and their children;
+    // an exception raised by a receiver is swallowed.
+    static void Broadcast(unsigned msg, std::intptr_t wParam = 0, std::intptr_t lParam = 0);
+
+private:
+    void LoadAndApply();
+    void RefreshIndexes();
+
+    bool active_ = true;
+    std::vector<std::string> commonSections_;
+    std::shared_ptr<TsIniFile> commonIni_;
+    TsStoredSkins internalSkins_;
+    std::string skinDirectory_;
+    std::string skinName_;
+    bool skinnedPopups_ = true;
+    TsCachedIndexes indexes_;
+    TsSkinableMenus menus_;
+};
 
 }  // namespace tarnlok

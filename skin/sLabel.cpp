@@ -1,0 +1,108 @@
+#include "skin/sLabel.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tarnlok {
+
+namespace {
+ComponentRegistration<TsLabel> registration("TsLabel");
+}
+
+TsLabel::TsLabel(TComponent* owner) : TControl<QWidget>(owner) {
+    setAttribute(Qt::WA_TranslucentBackground, false);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TsLabel::SetCaption(const std::string& caption) {
+    caption_ = QString::fromStdString(caption);
+    AdjustBounds();
+    update();
+}
+
+void TsLabel::SetAutoSize(bool value) {
+    autoSize_ = value;
+    AdjustBounds();
+}
+
+void TsLabel::SetWordWrap(bool value) {
+    wordWrap_ = value;
+    AdjustBounds();
+    update();
+}
+
+void TsLabel::SetShowAccelChar(bool value) {
+    showAccelChar_ = value;
+    AdjustBounds();
+    update();
+}
+
+int TsLabel::TextFlags() const {
+    int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs;
+    flags |= showAccelChar_ ? Qt::TextShowMnemonic : 0;
+    if (wordWrap_) flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+void TsLabel::AdjustBounds() {
+    if (!autoSize_) return;
+    QFontMetrics fm(font());
+    QString text = caption_.isEmpty() ? QStringLiteral(" ") : caption_;
+    // A word-wrapped label keeps its width and grows downwards.
+    QRect r = fm.boundingRect(QRect(0, 0, wordWrap_ ? width() : 100000, 100000), TextFlags(), text);
+    resize(wordWrap_ ? width() : r.width(), std::max(r.height(), fm.height()));
+}
+
+bool TsLabel::SetProperty(const std::string& name, const FormValue& v) {
+    if (name == "Caption") {
+        SetCaption(v.AsString());
+    } else if (name == "AutoSize") {
+        SetAutoSize(v.AsBoolean());
+    } else if (name == "WordWrap") {
+        SetWordWrap(v.AsBoolean());
+    } else if (name == "ShowAccelChar") {
+        SetShowAccelChar(v.AsBoolean());
+    } else if (name == "Transparent") {
+        setAutoFillBackground(!v.AsBoolean());
+    } else if (TControl<QWidget>::SetProperty(name, v)) {
+        if (name.rfind("Font", 0) == 0 || name == "ParentFont") AdjustBounds();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TsLabel::SetEvent(const std::string& event, const std::any& handler) {
+    if (event == "OnClick") {
+        onClick_ = HandlerAs<TNotifyEvent>(handler, event);
+        return true;
+    }
+    return TControl<QWidget>::SetEvent(event, handler);
+}
+
+void TsLabel::PaintControl(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(rect(), TextFlags(), caption_);
+}
+
+void TsLabel::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void TsLabel::mouseReleaseEvent(QMouseEvent* event) {
+    bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (click && onClick_) CallHandler([this] { onClick_(this); });
+}
+
+void TsLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) AdjustBounds();
+    TControl<QWidget>::changeEvent(event);
+}
+
+}  // namespace tarnlok

@@ -1,0 +1,64 @@
+// Page control (TsPageControl) with its pages (TsTabSheet). The pages'
+// tabs are not shown: the active page fills the control.
+#pragma once
+
+#include "platform/qt/control.h"
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace tarnlok {
+
+class TsPageControl;
+
+class TsTabSheet : public TControl<QWidget> {
+public:
+    explicit TsTabSheet(TComponent* owner = nullptr);
+    ~TsTabSheet() override;
+    std::string ClassName() const override { return "TsTabSheet"; }
+
+    bool SetProperty(const std::string& name, const FormValue& value) override;
+    void SetParentComponent(TComponent* parent) override;
+
+    const std::string& Caption() const { return caption_; }
+    TsPageControl* PageControl() const { return pageControl_; }
+    void SetPageControl(TsPageControl* pageControl);
+
+private:
+    std::string caption_;
+    TsPageControl* pageControl_ = nullptr;
+};
+
+class TsPageControl : public TControl<QWidget> {
+public:
+    explicit TsPageControl(TComponent* owner = nullptr);
+    std::string ClassName() const override { return "TsPageControl"; }
+
+    bool SetProperty(const std::string& name, const FormValue& value) override;
+    void Loaded() override;
+
+    int PageCount() const { return static_cast<int>(pages_.size()); }
+    TsTabSheet* Page(int index) const { return pages_[static_cast<size_t>(index)]; }
+    TsTabSheet* ActivePage() const { return active_; }
+    int ActivePageIndex() const;
+    // Shows the page and hides the one shown before. When the keyboard
+    // focus was on the hidden page, the window itself takes it, so that no
+    // control has it.
+    void SetActivePage(TsTabSheet* page);
+    void SetActivePageIndex(int index);
+
+    void AddPage(TsTabSheet* page);
+    void RemovePage(TsTabSheet* page);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::vector<TsTabSheet*> pages_;
+    TsTabSheet* active_ = nullptr;
+    std::string activePageName_;
+};
+
+}  // namespace tarnlok

@@ -1,0 +1,74 @@
+// The program's message box: ShowMessageBox builds a TsMessageForm laid out
+// from the measured size of its text and button captions, shows it modally
+// centred over the main window and destroys it when it closes.
+#pragma once
+
+#include "engine/messages.h"
+#include "platform/qt/forms.h"
+
+#include <QRect>
+#include <QSize>
+
+#include <string>
+#include <vector>
+
+class QLabel;
+
+namespace tarnlok {
+
+class TsBitBtn;
+class TsLabel;
+
+// MulDiv(a, b, c): a times b divided by c, rounded to the nearest integer.
+int MulDiv(int a, int b, int c);
+
+struct MessageMetrics {
+    int horizontalMargin, verticalMargin, horizontalSpacing, verticalSpacing;
+    int buttonWidth, buttonHeight, buttonSpacing;  // buttonWidth: the least width
+};
+// X is the average character width, Y the character height of the box font.
+MessageMetrics ComputeMessageMetrics(int x, int y);
+
+struct MessageLayout {
+    QSize client;
+    QRect icon;  // empty without an icon
+    QRect text;
+    std::vector<QRect> buttons;
+};
+MessageLayout LayoutMessageBox(const MessageMetrics& metrics, QSize textSize, bool hasIcon, int buttonCount,
+                               int buttonWidth);
+
+std::string MessageBoxTitle(MessageKind kind);
+
+class TsMessageForm : public TForm {
+public:
+    // Builds the box; it is shown by ShowModal.
+    TsMessageForm(const std::string& text, MessageKind kind, MessageButtons buttons);
+    std::string ClassName() const override { return "TsMessageForm"; }
+
+    TsLabel* MessageLabel() const { return message_; }
+    QLabel* Image() const { return image_; }
+    const std::vector<TsBitBtn*>& Buttons() const { return buttons_; }
+    const MessageLayout& Layout() const { return layout_; }
+
+    // Shows the box centred over the main window, the focus on the first
+    // button, and returns the result of the button that closed it.
+    int Execute(int helpContext);
+
+private:
+    TsLabel* message_ = nullptr;
+    QLabel* image_ = nullptr;
+    std::vector<TsBitBtn*> buttons_;
+    MessageLayout layout_;
+    int helpContext_ = 0;
+};
+
+int ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons, int helpContext);
+
+// The engine's message box channel, answered by ShowMessageBox.
+class SkinnedMessageBoxes : public MessageBoxService {
+public:
+    int ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons, int helpContext) override;
+};
+
+}  // namespace tarnlok
