@@ -18,7 +18,7 @@ void TsFadeTimer::Tick() {
         FadeLevel -= 1;
         Direction = 0;
     } else if (FadeLevel < 0) {
-        Owner->FadeMessage(SM_FADEEND);
+        Owner->FadeMessage(SM_STOPFADING);
     }
     // a = FadeLevel * 255 div Iterations; the frame shows 255 - a of the
     // first look.
@@ -76,7 +76,7 @@ void TsFadeOwner::HandleFadeEnd() {
 }
 
 void TsFadeOwner::FadeMessage(unsigned message) {
-    if (message == SM_FADEEND) HandleFadeEnd();
+    if (message == SM_STOPFADING) HandleFadeEnd();
 }
 
 }  // namespace tarnlok

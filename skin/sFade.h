@@ -10,13 +10,11 @@
 
 #include <cstdint>
 
+#include "skin/sCommonData.h"
 #include "skin/sGraphUtils.h"
 #include "skin/sSkinManager.h"
 
 namespace tarnlok {
-
-// The message that tells a fading control that its fade has ended.
-constexpr unsigned SM_FADEEND = 0xA410;
 
 class TsFadeOwner;
 
@@ -67,13 +65,13 @@ public:
         StartFade(towardsNewLook, section.FadingIntervalIn, section.FadingIterations);
     }
 
-    // What a control does on SM_FADEEND: stops the fade, repaints itself
+    // What a control does on SM_STOPFADING: stops the fade, repaints itself
     // normally if the fade stopped short of level 0, and lets the timer go
     // once the current tick has finished.
     void HandleFadeEnd();
 
     // Delivers a private message of the fade to the control. The default
-    // handles SM_FADEEND with HandleFadeEnd().
+    // handles SM_STOPFADING with HandleFadeEnd().
     virtual void FadeMessage(unsigned message);
 
     // The control's cache bitmap, holding its current look.
