@@ -2,6 +2,7 @@
 // colour, and pixel reads in 0x00BBGGRR form.
 #pragma once
 
+#include <QApplication>
 #include <QImage>
 
 #include <cstdint>
@@ -9,6 +10,16 @@
 #include "skin/sGraphUtils.h"
 
 namespace paint_test {
+
+// Text, fonts and timers need an application object; the first test that
+// needs one makes it and it lives to the end of the run.
+inline void EnsureApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "skin_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
 
 inline QImage Filled(int w, int h, tarnlok::TsColor c) {
     QImage img = tarnlok::MakeBitmap24(w, h);
