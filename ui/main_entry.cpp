@@ -3,8 +3,10 @@
 #include "engine/settings.h"
 #include "platform/qt/application.h"
 #include "platform/qt/desktop.h"
+#include "skin/sSkinManager.h"
 #include "ui/ciresult.h"
 #include "ui/main.h"
+#include "ui/sDialogs.h"
 
 #include <QApplication>
 
@@ -15,6 +17,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     app.setApplicationName("Tarnlok");
     tarnlok::Application().SetTitle("Tarnlok");
+    // The skin engine reports a skin it refuses in the program's message box.
+    tarnlok::GlobalSkinData().ShowError = [](const std::string& text) {
+        tarnlok::ShowMessageBox(text, tarnlok::MessageKind::Error, tarnlok::ButtonSet(tarnlok::mbOK), 0);
+    };
     try {
         auto mainForm = std::make_unique<tarnlok::TMainForm>();
         mainForm->Create();
