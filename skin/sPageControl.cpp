@@ -54,6 +54,11 @@ TsPageControl::TsPageControl(TComponent* owner) : TsSkinnedControl<QWidget>(owne
     setFocusPolicy(Qt::NoFocus);
 }
 
+TsPageControl::~TsPageControl() {
+    // Pages that outlive this object as child widgets no longer report to it.
+    for (TsTabSheet* page : pages_) page->pageControl_ = nullptr;
+}
+
 bool TsPageControl::SetProperty(const std::string& name, const FormValue& v) {
     if (name == "ActivePage") {
         activePageName_ = v.AsIdentifier();

@@ -27,6 +27,7 @@ public:
     void SetPageControl(TsPageControl* pageControl);
 
 private:
+    friend class TsPageControl;
     std::string caption_;
     TsPageControl* pageControl_ = nullptr;
 };
@@ -34,6 +35,7 @@ private:
 class TsPageControl : public TsSkinnedControl<QWidget> {
 public:
     explicit TsPageControl(TComponent* owner = nullptr);
+    ~TsPageControl() override;
     std::string ClassName() const override { return "TsPageControl"; }
 
     bool SetProperty(const std::string& name, const FormValue& value) override;
