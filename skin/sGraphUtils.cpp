@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QWidget>
 
 #include "skin/sPictures.h"
 
@@ -281,6 +282,13 @@ void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, TsColor parentColor, QP
     }
 }
 
+void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, const QWidget* parentControl, QPoint point,
+                       const TsParentInfo& parent) {
+    TsColor colour = PlainColor(static_cast<TsColor>(0xFF00000Fu));  // button face without a parent
+    if (parentControl) colour = FromQColor(parentControl->palette().color(parentControl->backgroundRole()));
+    ApplyDisabledLook(bmp, kind, colour, point, parent);
+}
+
 void PaintFocusDots(QImage& canvas, TsRect r) {
     if (!Usable(canvas)) return;
     auto put = [&canvas](int x, int y, std::uint8_t v) {
@@ -400,6 +408,7 @@ struct MaskLayout {
 
 MaskLayout LayoutOf(const TsMaskInfo& m) {
     MaskLayout l;
+    if (m.ImageCount <= 0) return l;  // no images (the stored skin's own copy of the master)
     if (!m.Bmp.isNull()) {
         // A picture of its own: three states, images above, masks below.
         l.Source = &m.Bmp;
@@ -409,7 +418,7 @@ MaskLayout LayoutOf(const TsMaskInfo& m) {
         l.MaskOffset = m.Bmp.height() / 2;
     } else {
         const QImage& master = ActiveMasterBitmap();
-        if (master.isNull() || m.ImageCount <= 0) return l;
+        if (master.isNull()) return l;
         l.Source = &master;
         l.Frame = m.R;
         l.States = m.ImageCount;

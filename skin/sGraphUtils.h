@@ -19,6 +19,7 @@
 #include "skin/sSkinManager.h"
 
 class QPainter;
+class QWidget;
 
 namespace tarnlok {
 
@@ -112,6 +113,9 @@ void TileWholePicture(QImage& canvas, TsRect r, const QImage& picture);
 // (the parent's background at point plus the parent's offsets when that is
 // Ready, else the parent control's colour).
 void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, TsColor parentColor, QPoint point,
+                       const TsParentInfo& parent);
+// The same with the parent control's background colour taken from its palette.
+void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, const QWidget* parentControl, QPoint point,
                        const TsParentInfo& parent);
 
 // Dotted focus frame round r (pixels on Right and Bottom included).

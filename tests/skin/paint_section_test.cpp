@@ -39,9 +39,11 @@ protected:
     }
     TsSectionInfo& Section(int index) { return SectionTable()[index]; }
 
-    void AddOwnBitmap(const std::string& section, const std::string& property, const QImage& bmp) {
+    void AddOwnBitmap(const std::string& section, const std::string& property, const QImage& bmp,
+                      int imageCount = 0) {
         TsMaskInfo m;
         m.Bmp = bmp;
+        m.ImageCount = static_cast<std::int16_t>(imageCount);
         m.SectionName = section;
         m.PropertyName = property;
         MaskTable().push_back(m);
@@ -206,7 +208,7 @@ TEST_F(PaintSectionTest, PaintItemLaysTheBordersMaskWithParentOffsets) {
     QImage own = Filled(9, 6, 0);
     FillRect24(own, MakeRect(0, 0, 9, 3), 0x0000FF);
     FillRect24(own, MakeRect(0, 0, 1, 1), sTransparentColor);  // state 0's top-left cell
-    AddOwnBitmap("EDIT", "BORDERSMASK", own);
+    AddOwnBitmap("EDIT", "BORDERSMASK", own, 3);
 
     QImage parentBmp = Filled(10, 10, 0x000000);
     FillRect24(parentBmp, MakeRect(3, 4, 4, 5), 0xABCDEF);
@@ -214,6 +216,12 @@ TEST_F(PaintSectionTest, PaintItemLaysTheBordersMaskWithParentOffsets) {
     PaintItem(i, "EDIT", TsParentInfo{&parentBmp, 1, 1, true}, target, QPoint(2, 3), 0, true);
     EXPECT_EQ(At(target, 0, 0), 0xABCDEF);  // transparent corner shows parent (0 + 2 + 1, 0 + 3 + 1)
     EXPECT_EQ(At(target, 1, 1), 0x0000FF);
+
+    // An entry without images (the stored copy of the master bitmap) lays nothing.
+    MaskTable().back().ImageCount = 0;
+    QImage t1 = Filled(3, 3, 0);
+    PaintItem(i, "EDIT", TsParentInfo{}, t1, QPoint(0, 0), 0, true);
+    EXPECT_EQ(At(t1, 1, 1), 0x00FF00);
 
     // A rectangle outside the target: nothing at all.
     QImage t2 = Filled(3, 3, 0x777777);
