@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/batch.h"
+#include "engine/container.h"
 #include "platform/qt/component.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ public:
     void GetDigest(uint8_t digest[16]) const override;
 
 private:
-    uint8_t digest_[16] = {};
+    Md5FileDigester digester_;
 };
 
 }  // namespace tarnlok

@@ -1,5 +1,6 @@
 // The program's entry: the application, the main window, the hidden result
 // window, and the event loop until the main window is closed.
+#include "engine/settings.h"
 #include "platform/qt/application.h"
 #include "platform/qt/desktop.h"
 #include "ui/ciresult.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
         auto resultForm = std::make_unique<tarnlok::TResultForm>();
         resultForm->Create();
         mainForm->SetResultForm(resultForm.get());
+        mainForm->SetEngineSettings(tarnlok::LoadEngineSettings());
         if (mainForm->VisibleAtStart()) mainForm->show();
         int status = app.exec();
         resultForm.reset();

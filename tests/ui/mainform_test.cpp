@@ -1,0 +1,312 @@
+// The main window: the page state table, the dialog and the engine on real
+// files, the busy cursor, the report of exceptions, the password field.
+#include "skin/sButton.h"
+#include "skin/sEdit.h"
+#include "skin/sGauge.h"
+#include "skin/sGroupBox.h"
+#include "skin/sLabel.h"
+#include "skin/sMemo.h"
+#include "skin/sPageControl.h"
+#include "tests/support/files.h"
+#include "tests/ui/ui_support.h"
+#include "ui/ciresult.h"
+#include "ui/main.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace tarnlok {
+namespace {
+
+using test::FakeDialogs;
+using test::RecordingMessages;
+using test::TempDir;
+
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::TestApp();
+        resultForm = std::make_unique<TResultForm>();
+        resultForm->Create();
+        form = std::make_unique<TMainForm>();
+        form->Create();
+        form->SetResultForm(resultForm.get());
+        form->SetMessages(&messages);
+        form->show();
+        form->activateWindow();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        form.reset();
+        resultForm.reset();
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    }
+
+    // Picks files through "Go".
+    void Go(std::optional<std::vector<std::string>> files) {
+        dialogs.answer = std::move(files);
+        form->GoButton()->click();
+    }
+    void Type(const QString& text) {
+        for (QChar c : text) QTest::keyClick(form->PasswordEditControl(), c.toLatin1());
+    }
+    void PressEnterInPassword() { QTest::keyClick(form->PasswordEditControl(), Qt::Key_Return); }
+
+    std::string MakeFile(const std::string& name, const std::string& contents) {
+        test::WriteAll(dir / name, contents);
+        return dir / name;
+    }
+
+    // Closes the result window when it shows, noting what it showed.
+    void CloseResultWindowWhenShown() {
+        test::WhenModalShows<TResultForm>([this](TResultForm* r) {
+            resultShown = true;
+            pageBehindResult = form->PageIndex();
+            resultLines = r->Memo()->Lines();
+            r->OkButton()->click();
+        });
+    }
+
+    TempDir dir;
+    FakeDialogs dialogs;
+    RecordingMessages messages;
+    std::unique_ptr<TResultForm> resultForm;
+    std::unique_ptr<TMainForm> form;
+    bool resultShown = false;
+    int pageBehindResult = -1;
+    std::vector<std::string> resultLines;
+};
+
+TEST_F(MainFormTest, StartsOnPageZeroWithEncryptChosenAndTheDescriptionsSizes) {
+    EXPECT_EQ(form->PageIndex(), 0);
+    EXPECT_EQ(form->ActionGroupControl()->ItemIndex(), 0);
+    EXPECT_EQ(form->ClientSize(), QSize(232, 83));
+    EXPECT_EQ(form->PageControl()->geometry(), QRect(0, 0, 232, 83));
+    EXPECT_EQ(resultForm->ClientSize(), QSize(283, 193));
+    EXPECT_FALSE(resultForm->isVisible());
+    EXPECT_EQ(resultForm->Memo()->Lines(), std::vector<std::string>{"sMemo"});
+    EXPECT_EQ(form->windowTitle(), "Tarnlok");
+    // The radio group places its items by its own rule.
+    EXPECT_EQ(form->ActionGroupControl()->Button(0)->x(), 8);
+    EXPECT_EQ(form->ActionGroupControl()->Button(0)->width(), 95);
+}
+
+TEST_F(MainFormTest, GoOffersTheFilterOfTheActionAndAnEmptyFileName) {
+    Go(std::nullopt);
+    form->ActionGroupControl()->SetItemIndex(1);
+    Go(std::nullopt);
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    using Filters = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(dialogs.requests[0].filters, (Filters{{"All files", "*.*"}}));
+    EXPECT_EQ(dialogs.requests[1].filters,
+              (Filters{{"Tarnlok files (*.tlk)", "*.tlk"}, {"All files (*.*)", "*.*"}}));
+    EXPECT_TRUE(dialogs.requests[0].multiSelect);
+    EXPECT_EQ(dialogs.requests[1].fileName, "");
+    EXPECT_EQ(form->PageIndex(), 0);  // cancelled: nothing happens
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(MainFormTest, PageStateTableWithoutARun) {
+    std::string plain = MakeFile("a.txt", "plain text");
+    // Nothing suits decrypting: the warning only, page 0.
+    form->ActionGroupControl()->SetItemIndex(1);
+    Go(std::vector<std::string>{plain});
+    EXPECT_EQ(form->PageIndex(), 0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "File \"" + plain + "\" is not a Tarnlok file.");
+
+    // A file left: page 1, the field emptied and focused.
+    form->ActionGroupControl()->SetItemIndex(0);
+    form->PasswordEditControl()->SetText("old");
+    Go(std::vector<std::string>{plain});
+    EXPECT_EQ(form->PageIndex(), 1);
+    EXPECT_EQ(form->PasswordEditControl()->Text(), "");
+    EXPECT_EQ(form->focusWidget(), form->PasswordEditControl());
+
+    // Cancel: page 0 and no control keeps the focus; the action survives.
+    Type("secret");
+    form->CancelButton()->click();
+    EXPECT_EQ(form->PageIndex(), 0);
+    QWidget* focus = form->focusWidget();
+    EXPECT_TRUE(focus == nullptr || focus == form.get()) << focus->metaObject()->className();
+    EXPECT_EQ(form->ActionGroupControl()->ItemIndex(), 0);
+
+    // Back again: the password typed before is gone.
+    Go(std::vector<std::string>{plain});
+    EXPECT_EQ(form->PasswordEditControl()->Text(), "");
+
+    // About: shown modally as information, the page unchanged.
+    form->CancelButton()->click();
+    messages.shown.clear();
+    QTest::mouseClick(form->AboutLabel(), Qt::LeftButton);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Information);
+    EXPECT_EQ(messages.shown[0].text, AboutText());
+    EXPECT_EQ(form->PageIndex(), 0);
+}
+
+TEST_F(MainFormTest, EncryptsAndDecryptsRealFilesThroughTheWindow) {
+    std::string a = MakeFile("a.txt", "first file");
+    std::string b = MakeFile("b.bin", test::RandomBytes(5000));
+    Go(std::vector<std::string>{a, b});
+    ASSERT_EQ(form->PageIndex(), 1);
+    Type("Pass word");
+    CloseResultWindowWhenShown();
+    form->OkButtonControl()->click();
+
+    EXPECT_TRUE(resultShown);
+    EXPECT_EQ(pageBehindResult, 2);
+    EXPECT_EQ(resultLines, (std::vector<std::string>{"a.txt encrypted.", "b.bin encrypted."}));
+    EXPECT_EQ(form->PageIndex(), 0);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt.tlk", "b.bin.tlk"}));
+    EXPECT_EQ(form->StatusLabel()->Caption(), "Progress.. File 2 of 2..");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(messages.shown.empty());
+
+    // Encrypted files are refused for encrypting, with a warning each.
+    Go(std::vector<std::string>{a + ".tlk"});
+    EXPECT_EQ(form->PageIndex(), 0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "File \"" + a + ".tlk\" is already encrypted with Tarnlok.");
+    messages.shown.clear();
+
+    // Decrypting with Enter in the field.
+    form->ActionGroupControl()->SetItemIndex(1);
+    Go(std::vector<std::string>{a + ".tlk", b + ".tlk"});
+    Type("Pass word");
+    resultShown = false;
+    CloseResultWindowWhenShown();
+    PressEnterInPassword();
+    EXPECT_TRUE(resultShown);
+    EXPECT_EQ(resultLines, (std::vector<std::string>{"a.txt.tlk decrypted.", "b.bin.tlk decrypted."}));
+    EXPECT_EQ(test::ReadAll(a), "first file");
+    EXPECT_EQ(test::ReadAll(b), test::RandomBytes(5000));
+    EXPECT_EQ(form->PageIndex(), 0);
+}
+
+TEST_F(MainFormTest, AWrongPasswordOnTheFirstFileShowsTheWarningAndNoResultWindow) {
+    std::string a = MakeFile("a.txt", "contents");
+    Go(std::vector<std::string>{a});
+    Type("right");
+    CloseResultWindowWhenShown();
+    form->OkButtonControl()->click();
+    ASSERT_TRUE(resultShown);
+    resultShown = false;
+
+    form->ActionGroupControl()->SetItemIndex(1);
+    Go(std::vector<std::string>{a + ".tlk"});
+    Type("wrong");
+    form->OkButtonControl()->click();
+    QApplication::processEvents();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Wrong password...");
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
+    EXPECT_FALSE(messages.shown[0].busyCursor);  // the normal cursor is back first
+    EXPECT_FALSE(resultShown);
+    EXPECT_EQ(form->PageIndex(), 0);
+    EXPECT_TRUE(std::filesystem::exists(a + ".tlk"));
+}
+
+TEST_F(MainFormTest, AnExceptionLeavingTheRunRestoresTheCursorOnlyAndIsReported) {
+    // Marker and digest text behind a cipher section that ends too early.
+    std::string bad =
+        MakeFile("bad.tlk", std::string("12345") + "tarnlok10$151274" + std::string(32, 'A'));
+    form->ActionGroupControl()->SetItemIndex(1);
+    Go(std::vector<std::string>{bad});
+    ASSERT_EQ(form->PageIndex(), 1);
+    resultForm->Memo()->SetLines({"from before"});
+    form->OkButtonControl()->click();
+
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(dialogs.plain.size(), 1u);
+    EXPECT_EQ(dialogs.plain[0].title, "Tarnlok");
+    EXPECT_EQ(dialogs.plain[0].icon, PlainIcon::Error);
+    EXPECT_EQ(dialogs.plain[0].text, "Invalid file format.");
+    EXPECT_FALSE(dialogs.plain[0].busyCursor);
+    // Nothing else of the run's end: no message, no result window, page 2 stays.
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FALSE(resultShown);
+    EXPECT_EQ(form->PageIndex(), 2);
+    EXPECT_EQ(test::ReadAll(bad), std::string("12345") + "tarnlok10$151274" + std::string(32, 'A'));
+}
+
+TEST_F(MainFormTest, PasswordFieldSwallowsEnterHoldsSixteenCharactersAndShowsStars) {
+    std::string a = MakeFile("a.txt", "x");
+    Go(std::vector<std::string>{a});
+    // Enter in an empty field does nothing.
+    PressEnterInPassword();
+    EXPECT_EQ(form->PageIndex(), 1);
+    EXPECT_EQ(test::ReadAll(a), "x");
+
+    Type("abcdefghijklmnopq");  // seventeen
+    TsEdit* edit = form->PasswordEditControl();
+    EXPECT_EQ(edit->Text(), "abcdefghijklmnop");
+    EXPECT_EQ(edit->displayText(), QString(16, '*'));
+    // Enter never reaches the text.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(edit, &press);
+    EXPECT_EQ(edit->Text(), "abcdefghijklmnop");
+}
+
+TEST_F(MainFormTest, APasswordCharacterWithoutAWindows1252ByteIsRefusedWithAMessage) {
+    std::string a = MakeFile("a.txt", "x");
+    Go(std::vector<std::string>{a});
+    form->PasswordEditControl()->SetText("pa\xE2\x82\xAC\xCE\xA9");  // euro sign (has a byte), omega (none)
+    form->OkButtonControl()->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
+    EXPECT_NE(messages.shown[0].text.find("cannot be used"), std::string::npos);
+    EXPECT_EQ(form->PageIndex(), 1);
+    EXPECT_EQ(test::ReadAll(a), "x");
+
+    // The euro sign alone is a Windows-1252 character and is accepted.
+    messages.shown.clear();
+    form->PasswordEditControl()->SetText("pa\xE2\x82\xAC");
+    CloseResultWindowWhenShown();
+    form->OkButtonControl()->click();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(resultShown);
+}
+
+TEST_F(MainFormTest, TheResultMemoIsScrolledToItsEndBeforeItShows) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 25; ++i) files.push_back(MakeFile("file" + std::to_string(i) + ".txt", "x"));
+    Go(files);
+    Type("p");
+    int scroll = -1, maximum = -2;
+    test::WhenModalShows<TResultForm>([&](TResultForm* r) {
+        scroll = r->Memo()->verticalScrollBar()->value();
+        maximum = r->Memo()->verticalScrollBar()->maximum();
+        r->OkButton()->click();
+    });
+    form->OkButtonControl()->click();
+    EXPECT_GT(maximum, 0);
+    EXPECT_EQ(scroll, maximum);
+    EXPECT_EQ(resultForm->Memo()->LineCount(), 25);
+}
+
+TEST(ExceptionReport, AppendsAFullStopAfterCharactersAboveTheFullStop) {
+    struct Case {
+        const char* message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Invalid file format", "Invalid file format."},
+        {"Done.", "Done."},
+        {"Stop!", "Stop!"},  // "!" is below "."
+        {"Count: 3", "Count: 3."},
+        {"dash-", "dash-"},
+        {"", ""},
+        {"caf\xC3\xA9", "caf\xC3\xA9."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExceptionReportText(c.message), c.shown) << c.message;
+}
+
+}  // namespace
+}  // namespace tarnlok
