@@ -18,8 +18,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "platform/qt/formfile.h"
 #include "skin/sGraphUtils.h"
 #include "skin/sPictures.h"
 #include "skin/sSkinManager.h"
@@ -37,95 +39,33 @@ QByteArray ReadResource(const char* name) {
     return f.readAll();
 }
 
-TsSkinGeneral Section(const char* name, TsColor color, int transparency, int gradientPercent,
-                      const char* gradient, int imagePercent) {
-    TsSkinGeneral g;
-    g.SectionName = name;
-    g.Color = color;
-    g.HotColor = color;
-    g.Transparency = transparency;
-    g.HotTransparency = transparency;
-    g.GradientPercent = gradientPercent;
-    g.HotGradientPercent = gradientPercent;
-    g.GradientData = gradient;
-    g.HotGradientData = gradient;
-    g.ImagePercent = imagePercent;
-    g.HotImagePercent = imagePercent;
-    return g;
+// The component node named `name` anywhere below `node`.
+const FormNode* FindNode(const FormNode& node, const std::string& name) {
+    if (node.name == name) return &node;
+    for (const auto& child : node.children)
+        if (const FormNode* found = FindNode(child, name)) return found;
+    return nullptr;
 }
 
-TsSkinImage Mask(const char* section, const char* property, int l, int t, int r, int b, int count, int type) {
-    TsSkinImage m;
-    m.SectionName = section;
-    m.Name = "MASTER.BMP";
-    m.PropertyName = property;
-    m.Left = l;
-    m.Top = t;
-    m.Right = r;
-    m.Bottom = b;
-    m.ImageCount = static_cast<std::int16_t>(count);
-    m.MaskType = static_cast<std::int16_t>(type);
-    return m;
-}
-
-// The sections, masks and pictures of the built-in skin that these windows
-// wear, with the built-in values.
-TsStoredSkin WindowSkin() {
-    TsStoredSkin s;
-    s.Name = "TLblueish (internal)";
-    s.MasterBitmap = ReadResource("MASTER.BMP");
-    TsSkinGeneral form = Section("FORM", 0xD3B587, 0, 0, " ", 100);
-    form.HotColor = 0xE8D8C6;
-    form.ReservedBoolean = true;
-    TsSkinGeneral button = Section("BUTTON", 0xEFEFEF, 50, 100,
-                                   "12895428;11645361;47;0;0;11645361;9276813;4;0;0;"
-                                   "9276813;13948116;47;0;0;13948116;13948116;0;0;0",
-                                   0);
-    button.HotColor = 0xFFFFFF;
-    button.HotTransparency = 20;
-    button.HotGradientData =
-        "16777215;16777215;14;0;0;16777215;13948116;23;0;0;13948116;10461087;15;0;0;"
-        "10461087;14737632;47;0;0;14737632;14737632;0;0;0";
-    button.FadingEnabled = true;
-    button.ShowFocus = true;
-    s.GeneralData = {
-        form,
-        Section("DIALOG", 0xFFFFFF, 0, 50, "16777215;8421504;99;0;0;8421504;8421504;0;0;0", 50),
-        button,
-        Section("PAGECONTROL", 0xFFFFFF, 50, 100, "13882323;8683648;110;0;0;8683648;8683648;0;0;0", 0),
-        Section("TabSheet", 0x80FFFF, 100, 0, "", 0),
-        Section("GROUPBOX", 0xDBDBDB, 100, 0, "", 0),
-        Section("RADIOBUTTON", 0xFFFFFF, 100, 0, " ", 0),
-    };
-    s.Images = {
-        Mask("FORM", "BORDERSMASK", 168, 168, 192, 216, 1, 1),
-        Mask("DIALOG", "BORDERSMASK", 168, 168, 192, 216, 1, 1),
-        Mask("BUTTON", "BORDERSMASK", 97, 220, 151, 256, 3, 1),
-        Mask("PAGECONTROL", "BORDERSMASK", 12, 90, 24, 102, 1, 0),
-        Mask("GROUPBOX", "BORDERSMASK", 97, 220, 115, 256, 1, 1),
-        Mask("RADIOBUTTON", "GLYPHCHECKED", 48, 241, 96, 254, 3, 0),
-        Mask("RADIOBUTTON", "GLYPHUNCHECKED", 0, 241, 48, 254, 3, 0),
-    };
-    const QByteArray blue = ReadResource("BLUE.JPG");
-    for (const char* section : {"FORM", "DIALOG"})
-        for (const char* property : {"PATTERN", "HOTPATTERN"}) {
-            TsSkinPattern p;
-            p.SectionName = section;
-            p.Image = blue;
-            p.Name = "BLUE.JPG";
-            p.PropertyName = property;
-            s.Patterns.push_back(p);
-        }
-    return s;
-}
+// The built-in skin, loaded into the tables by the skin manager of the main
+// window's description, as the program does at start-up.
+std::unique_ptr<TsSkinManager> manager;  // released before the application object goes
 
 void LoadSkin() {
-    static const TsStoredSkin skin = WindowSkin();
-    LoadSkinMasks(&skin);
-    LoadSkinPatterns(&skin);
-    LoadSkinSections(&skin);
+    if (manager) return;
+    const FormNode form = ParseFormFile(QString(TARNLOK_SOURCE_DIR "/resources/forms/main.form"));
+    const FormNode* node = FindNode(form, "sSkinManager1");
+    if (!node) {
+        std::fprintf(stderr, "main.form has no sSkinManager1\n");
+        std::exit(1);
+    }
+    manager = std::make_unique<TsSkinManager>();
+    manager->BeginLoading();
+    for (const auto& p : node->properties) manager->SetProperty(p.name, p.value);
+    manager->EndLoading();
+    manager->Loaded();
     if (GetSkinIndex("FORM") < 0 || BigPatternTable().empty() || ActiveMasterBitmap().isNull()) {
-        std::fprintf(stderr, "the skin did not load\n");
+        std::fprintf(stderr, "the built-in skin did not load\n");
         std::exit(1);
     }
 }
@@ -261,15 +201,19 @@ BENCHMARK(BM_DecodeBlueJpgQtReader)->Unit(benchmark::kMicrosecond);
 // takes their place).
 void BM_MainWindowClientAreaWithoutDecode(benchmark::State& state) {
     LoadSkin();
+    const auto patterns = BigPatternTable();
     BigPatternTable().clear();
     for (auto _ : state) PaintMainClientArea();
+    BigPatternTable() = patterns;
 }
 BENCHMARK(BM_MainWindowClientAreaWithoutDecode)->Unit(benchmark::kMicrosecond);
 
 void BM_MessageBoxWithoutDecode(benchmark::State& state) {
     LoadSkin();
+    const auto patterns = BigPatternTable();
     BigPatternTable().clear();
     for (auto _ : state) PaintMessageBox();
+    BigPatternTable() = patterns;
 }
 BENCHMARK(BM_MessageBoxWithoutDecode)->Unit(benchmark::kMicrosecond);
 
@@ -292,5 +236,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    manager.reset();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QBuffer>
 
 #include "paint_fixtures.h"
+#include "skin_fixtures.h"
 #include "skin/sGraphUtils.h"
 #include "skin/sPictures.h"
 
@@ -227,6 +228,39 @@ TEST_F(PaintSectionTest, PaintItemLaysTheBordersMaskWithParentOffsets) {
     QImage t2 = Filled(3, 3, 0x777777);
     PaintItem(i, "EDIT", TsParentInfo{}, t2, QPoint(0, 0), MakeRect(0, 0, 4, 3), 0, true);
     EXPECT_EQ(At(t2, 1, 1), 0x777777);
+}
+
+TEST(PaintBuiltInSkin, FormShowsBlueAndDialogMixesItWithItsGradient) {
+    skin_test::EnsureApplication();
+    skin_test::ResetSkinState();
+    auto manager = skin_test::BuiltInManager();
+    const int form = GetSkinIndex("FORM"), dialog = GetSkinIndex("DIALOG");
+    ASSERT_GE(form, 0);
+    ASSERT_GE(dialog, 0);
+    const int bi = GetBigPatternIndex(dialog, "DIALOG", "PATTERN");
+    ASSERT_GE(bi, 0);
+    const QImage blue = DecodeJpeg(BigPatternTable()[bi].Image);
+    ASSERT_FALSE(blue.isNull());
+
+    QImage f = Filled(600, 320, 0);  // wider and taller than one tile
+    PaintSection(form, "FORM", TsParentInfo{}, f, QPoint(0, 0), BitmapRect(600, 320), 0);
+    for (auto [x, y] : {std::pair{0, 0}, {300, 200}, {543, 305}})
+        EXPECT_EQ(At(f, x, y), At(blue, x, y)) << x << "," << y;
+    EXPECT_EQ(At(f, 550, 310), At(blue, 550 - blue.width(), 310 - blue.height()));
+
+    // DIALOG: half the pattern, half the white-to-grey gradient, no colour.
+    const int w = 120, h = 80;
+    QImage gradient = Filled(w, h, 0);
+    PaintGradient(gradient, BitmapRect(w, h), SectionTable()[dialog].GradientArray);
+    QImage d = Filled(w, h, 0);
+    PaintSection(dialog, "DIALOG", TsParentInfo{}, d, QPoint(0, 0), BitmapRect(w, h), 0);
+    for (auto [x, y] : {std::pair{0, 0}, {60, 40}, {119, 79}})
+        for (int c = 0; c < 3; ++c) {
+            const long long g = paint_test::Channel(gradient, x, y, c), p = paint_test::Channel(blue, x, y, c);
+            EXPECT_EQ(paint_test::Channel(d, x, y, c), RoundDivEven(768 * g + (p - g) * 381, 768)) << x << "," << y;
+        }
+    manager.reset();
+    skin_test::ResetSkinState();
 }
 
 }  // namespace
