@@ -371,9 +371,7 @@ void FillBackground(int skinIndex, const std::string& sectionName, QImage& targe
         } else {
             const int bi = GetBigPatternIndex(skinIndex, sectionName, v.PatternName);
             if (bi >= 0) {
-                // Big patterns stay compressed and are decoded for each draw.
-                const QImage picture = DecodeJpeg(BigPatternTable()[bi].Image);
-                TileWholePicture(target, r, picture);
+                TileImage(target, r, BigPatternTable()[bi]);
                 patternDrawn = true;
             } else {
                 FillRect24(target, r, v.Color);
@@ -641,6 +639,11 @@ void TileImage(QImage& canvas, TsRect r, const QImage* picture, const TsMaskInfo
         TileBitmap(canvas, r, *picture, BitmapRect(picture->width(), picture->height()));
     else
         TileBitmap(canvas, r, ActiveMasterBitmap(), mask.R);
+}
+
+void TileImage(QImage& canvas, TsRect r, const TsBigPatternInfo& pattern) {
+    // Big patterns stay compressed in the table and are decoded for each draw.
+    TileWholePicture(canvas, r, DecodeJpeg(pattern.Image));
 }
 
 void WriteTextEx(QPainter& canvas, const QString& text, bool enabled, bool hot, int skinIndex, unsigned flags,

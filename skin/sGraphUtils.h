@@ -185,6 +185,8 @@ void DrawSkinGlyph(QImage& target, QPoint point, int state, const TsMaskInfo& ma
 // Repeats a picture over r: a bitmap in pieces cut to fit; with a null
 // picture the mask's rectangle of the master bitmap.
 void TileImage(QImage& canvas, TsRect r, const QImage* picture, const TsMaskInfo& mask);
+// A big pattern: its JPEG is decoded now and drawn whole, as TileWholePicture.
+void TileImage(QImage& canvas, TsRect r, const TsBigPatternInfo& pattern);
 
 // Skinned text: the section's font colour (hot or normal) with its contour
 // colours, or the disabled look, or the painter's own pen without a skin.
