@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QWidget>
 
 #include "skin/sPictures.h"
 
@@ -28,6 +29,14 @@ inline Bgr Split(TsColor c) {
     const auto u = static_cast<std::uint32_t>(PlainColor(c));
     return Bgr{static_cast<std::uint8_t>((u >> 16) & 0xFF), static_cast<std::uint8_t>((u >> 8) & 0xFF),
                static_cast<std::uint8_t>(u & 0xFF)};
+}
+
+// round((s * ws + d * wd) / 768), halves to even, for ws + wd = 768.
+inline std::uint8_t BlendChannel(unsigned s, unsigned d, unsigned ws, unsigned wd) {
+    const unsigned n = s * ws + d * wd;
+    unsigned q = n / 768, r = n % 768;
+    q += (2 * r > 768) | ((2 * r == 768) & q);
+    return static_cast<std::uint8_t>(q);
 }
 
 inline bool Usable(const QImage& img) {
@@ -185,8 +194,9 @@ void PaintGradient(QImage& bmp, TsRect r, const TsGradArray& segments) {
 void BlendBitmap(QImage& dst, const QImage& src, std::uint8_t t0, std::uint8_t t1, std::uint8_t t2,
                  QPoint dstPoint, TsRect srcRect) {
     if (!Usable(dst) || !Usable(src)) return;
-    // k = T / 768 with T = t0 + t1 + t2; worked in integers to stay exact.
-    const long long t = static_cast<long long>(t0) + t1 + t2;
+    // k = T / 768 with T = t0 + t1 + t2 (at most 765): s + (d - s) * k is
+    // (s * (768 - T) + d * T) / 768, worked in integers to stay exact.
+    const unsigned wDst = static_cast<unsigned>(t0) + t1 + t2, wSrc = 768 - wDst;
     const int lastRow = std::min(src.height() - srcRect.Top - 1, srcRect.Height());
     const int lastCol = std::min(src.width() - srcRect.Left - 1, srcRect.Width());
     if (lastRow < 0 || lastCol < 0) return;
@@ -200,10 +210,7 @@ void BlendBitmap(QImage& dst, const QImage& src, std::uint8_t t0, std::uint8_t t
         if (dy < 0 || dy >= dst.height() || sy < 0 || sy >= src.height()) continue;
         const std::uint8_t* s = Row(src, sy) + 3 * (srcRect.Left + h0);
         std::uint8_t* d = Row(dst, dy) + 3 * (dstPoint.x() + h0);
-        for (int i = 0, n = 3 * (h1 - h0 + 1); i < n; ++i) {
-            const long long sv = s[i], dv = d[i];
-            d[i] = ClampByte(RoundDivEven(768 * sv + (dv - sv) * t, 768));
-        }
+        for (int i = 0, n = 3 * (h1 - h0 + 1); i < n; ++i) d[i] = BlendChannel(s[i], d[i], wSrc, wDst);
     }
 }
 
@@ -281,6 +288,13 @@ void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, TsColor parentColor, QP
     }
 }
 
+void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, const QWidget* parentControl, QPoint point,
+                       const TsParentInfo& parent) {
+    TsColor colour = PlainColor(static_cast<TsColor>(0xFF00000Fu));  // button face without a parent
+    if (parentControl) colour = FromQColor(parentControl->palette().color(parentControl->backgroundRole()));
+    ApplyDisabledLook(bmp, kind, colour, point, parent);
+}
+
 void PaintFocusDots(QImage& canvas, TsRect r) {
     if (!Usable(canvas)) return;
     auto put = [&canvas](int x, int y, std::uint8_t v) {
@@ -307,13 +321,17 @@ void PaintFocusDots(QImage& canvas, TsRect r) {
 QImage Mix(const QImage& a, const QImage& b, std::uint8_t v) {
     QImage out = b.copy();
     if (!Usable(a) || !Usable(b) || a.size() != b.size()) return out;
-    const long long vv = v;
+    // v / 256 * (A - B) + B is (v * A + (256 - v) * B) / 256.
+    const unsigned wa = v, wb = 256 - wa;
     const int rowBytes = 3 * b.width();
     for (int y = 0; y < b.height(); ++y) {
         const std::uint8_t* pa = Row(a, y);
         std::uint8_t* po = Row(out, y);
-        for (int i = 0; i < rowBytes; ++i)
-            po[i] = ClampByte(RoundDivEven(vv * (pa[i] - po[i]) + 256LL * po[i], 256));
+        for (int i = 0; i < rowBytes; ++i) {
+            const unsigned n = wa * pa[i] + wb * po[i];
+            const unsigned q = n >> 8, r = n & 0xFF;
+            po[i] = static_cast<std::uint8_t>(q + ((r > 128) | ((r == 128) & q)));
+        }
     }
     return out;
 }
@@ -353,9 +371,7 @@ void FillBackground(int skinIndex, const std::string& sectionName, QImage& targe
         } else {
             const int bi = GetBigPatternIndex(skinIndex, sectionName, v.PatternName);
             if (bi >= 0) {
-                // Big patterns stay compressed and are decoded for each draw.
-                const QImage picture = DecodeJpeg(BigPatternTable()[bi].Image);
-                TileWholePicture(target, r, picture);
+                TileImage(target, r, BigPatternTable()[bi]);
                 patternDrawn = true;
             } else {
                 FillRect24(target, r, v.Color);
@@ -400,6 +416,7 @@ struct MaskLayout {
 
 MaskLayout LayoutOf(const TsMaskInfo& m) {
     MaskLayout l;
+    if (m.ImageCount <= 0) return l;  // no images (the stored skin's own copy of the master)
     if (!m.Bmp.isNull()) {
         // A picture of its own: three states, images above, masks below.
         l.Source = &m.Bmp;
@@ -409,7 +426,7 @@ MaskLayout LayoutOf(const TsMaskInfo& m) {
         l.MaskOffset = m.Bmp.height() / 2;
     } else {
         const QImage& master = ActiveMasterBitmap();
-        if (master.isNull() || m.ImageCount <= 0) return l;
+        if (master.isNull()) return l;
         l.Source = &master;
         l.Frame = m.R;
         l.States = m.ImageCount;
@@ -476,9 +493,10 @@ void LayPiece(QImage& target, const MaskLayout& l, int originX, int originY, con
                 }
                 if (m) {
                     const std::uint8_t* mm = m + 3 * i;
+                    // (s * 256 + (d - s) * m) div 256, never negative
                     for (int c = 0; c < 3; ++c) {
-                        const int mv = std::min(mm[c] + maskBoost, 255);
-                        d[c] = static_cast<std::uint8_t>((s[c] * 256 + (d[c] - s[c]) * mv) / 256);
+                        const unsigned mv = static_cast<unsigned>(std::min(mm[c] + maskBoost, 255));
+                        d[c] = static_cast<std::uint8_t>((s[c] * (256 - mv) + d[c] * mv) >> 8);
                     }
                 } else if (halfMix) {
                     for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>(RoundDivEven(s[c] + d[c], 2));
@@ -621,6 +639,11 @@ void TileImage(QImage& canvas, TsRect r, const QImage* picture, const TsMaskInfo
         TileBitmap(canvas, r, *picture, BitmapRect(picture->width(), picture->height()));
     else
         TileBitmap(canvas, r, ActiveMasterBitmap(), mask.R);
+}
+
+void TileImage(QImage& canvas, TsRect r, const TsBigPatternInfo& pattern) {
+    // Big patterns stay compressed in the table and are decoded for each draw.
+    TileWholePicture(canvas, r, DecodeJpeg(pattern.Image));
 }
 
 void WriteTextEx(QPainter& canvas, const QString& text, bool enabled, bool hot, int skinIndex, unsigned flags,

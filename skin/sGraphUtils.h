@@ -19,6 +19,7 @@
 #include "skin/sSkinManager.h"
 
 class QPainter;
+class QWidget;
 
 namespace tarnlok {
 
@@ -113,6 +114,9 @@ void TileWholePicture(QImage& canvas, TsRect r, const QImage& picture);
 // Ready, else the parent control's colour).
 void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, TsColor parentColor, QPoint point,
                        const TsParentInfo& parent);
+// The same with the parent control's background colour taken from its palette.
+void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, const QWidget* parentControl, QPoint point,
+                       const TsParentInfo& parent);
 
 // Dotted focus frame round r (pixels on Right and Bottom included).
 void PaintFocusDots(QImage& canvas, TsRect r);
@@ -181,6 +185,8 @@ void DrawSkinGlyph(QImage& target, QPoint point, int state, const TsMaskInfo& ma
 // Repeats a picture over r: a bitmap in pieces cut to fit; with a null
 // picture the mask's rectangle of the master bitmap.
 void TileImage(QImage& canvas, TsRect r, const QImage* picture, const TsMaskInfo& mask);
+// A big pattern: its JPEG is decoded now and drawn whole, as TileWholePicture.
+void TileImage(QImage& canvas, TsRect r, const TsBigPatternInfo& pattern);
 
 // Skinned text: the section's font colour (hot or normal) with its contour
 // colours, or the disabled look, or the painter's own pen without a skin.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "paint_fixtures.h"
+#include "skin_fixtures.h"
 #include "skin/sFade.h"
 #include "skin/sGraphUtils.h"
 
@@ -77,6 +78,28 @@ TEST_F(FadeTest, FiveFramesInAndSixOut) {
     EXPECT_EQ(c.frames, (std::vector<int>{200, 160, 120, 80, 41, 1}));
     EXPECT_EQ(c.FadeTimer(), nullptr);  // discarded after the end message
     EXPECT_EQ(c.normalRepaints, 1);
+}
+
+TEST_F(FadeTest, BuiltInButtonFadesInFiveFramesAndOutInSix) {
+    skin_test::ResetSkinState();
+    auto manager = skin_test::BuiltInManager();
+    const int i = GetSkinIndex("BUTTON");
+    ASSERT_GE(i, 0);
+    const TsSectionInfo button = SectionTable()[i];
+    skin_test::ResetSkinState();
+    ASSERT_TRUE(button.FadingEnabled);
+
+    FakeControl c;
+    c.hot = true;
+    c.StartFade(true, button);
+    EXPECT_EQ(c.FadeTimer()->Interval(), 5);
+    c.RunOut();
+    EXPECT_EQ(c.frames.size(), 5u);
+    c.hot = false;
+    c.StartFade(false, button);
+    EXPECT_EQ(c.FadeTimer()->Interval(), 5);  // FadingIntervalIn both ways
+    c.RunOut();
+    EXPECT_EQ(c.frames.size(), 11u);
 }
 
 TEST_F(FadeTest, NoFramesWithoutIterations) {

@@ -5,6 +5,7 @@
 #include <QBuffer>
 
 #include "paint_fixtures.h"
+#include "skin_fixtures.h"
 #include "skin/sGraphUtils.h"
 #include "skin/sPictures.h"
 
@@ -39,9 +40,11 @@ protected:
     }
     TsSectionInfo& Section(int index) { return SectionTable()[index]; }
 
-    void AddOwnBitmap(const std::string& section, const std::string& property, const QImage& bmp) {
+    void AddOwnBitmap(const std::string& section, const std::string& property, const QImage& bmp,
+                      int imageCount = 0) {
         TsMaskInfo m;
         m.Bmp = bmp;
+        m.ImageCount = static_cast<std::int16_t>(imageCount);
         m.SectionName = section;
         m.PropertyName = property;
         MaskTable().push_back(m);
@@ -206,7 +209,7 @@ TEST_F(PaintSectionTest, PaintItemLaysTheBordersMaskWithParentOffsets) {
     QImage own = Filled(9, 6, 0);
     FillRect24(own, MakeRect(0, 0, 9, 3), 0x0000FF);
     FillRect24(own, MakeRect(0, 0, 1, 1), sTransparentColor);  // state 0's top-left cell
-    AddOwnBitmap("EDIT", "BORDERSMASK", own);
+    AddOwnBitmap("EDIT", "BORDERSMASK", own, 3);
 
     QImage parentBmp = Filled(10, 10, 0x000000);
     FillRect24(parentBmp, MakeRect(3, 4, 4, 5), 0xABCDEF);
@@ -215,10 +218,49 @@ TEST_F(PaintSectionTest, PaintItemLaysTheBordersMaskWithParentOffsets) {
     EXPECT_EQ(At(target, 0, 0), 0xABCDEF);  // transparent corner shows parent (0 + 2 + 1, 0 + 3 + 1)
     EXPECT_EQ(At(target, 1, 1), 0x0000FF);
 
+    // An entry without images (the stored copy of the master bitmap) lays nothing.
+    MaskTable().back().ImageCount = 0;
+    QImage t1 = Filled(3, 3, 0);
+    PaintItem(i, "EDIT", TsParentInfo{}, t1, QPoint(0, 0), 0, true);
+    EXPECT_EQ(At(t1, 1, 1), 0x00FF00);
+
     // A rectangle outside the target: nothing at all.
     QImage t2 = Filled(3, 3, 0x777777);
     PaintItem(i, "EDIT", TsParentInfo{}, t2, QPoint(0, 0), MakeRect(0, 0, 4, 3), 0, true);
     EXPECT_EQ(At(t2, 1, 1), 0x777777);
+}
+
+TEST(PaintBuiltInSkin, FormShowsBlueAndDialogMixesItWithItsGradient) {
+    skin_test::EnsureApplication();
+    skin_test::ResetSkinState();
+    auto manager = skin_test::BuiltInManager();
+    const int form = GetSkinIndex("FORM"), dialog = GetSkinIndex("DIALOG");
+    ASSERT_GE(form, 0);
+    ASSERT_GE(dialog, 0);
+    const int bi = GetBigPatternIndex(dialog, "DIALOG", "PATTERN");
+    ASSERT_GE(bi, 0);
+    const QImage blue = DecodeJpeg(BigPatternTable()[bi].Image);
+    ASSERT_FALSE(blue.isNull());
+
+    QImage f = Filled(600, 320, 0);  // wider and taller than one tile
+    PaintSection(form, "FORM", TsParentInfo{}, f, QPoint(0, 0), BitmapRect(600, 320), 0);
+    for (auto [x, y] : {std::pair{0, 0}, {300, 200}, {543, 305}})
+        EXPECT_EQ(At(f, x, y), At(blue, x, y)) << x << "," << y;
+    EXPECT_EQ(At(f, 550, 310), At(blue, 550 - blue.width(), 310 - blue.height()));
+
+    // DIALOG: half the pattern, half the white-to-grey gradient, no colour.
+    const int w = 120, h = 80;
+    QImage gradient = Filled(w, h, 0);
+    PaintGradient(gradient, BitmapRect(w, h), SectionTable()[dialog].GradientArray);
+    QImage d = Filled(w, h, 0);
+    PaintSection(dialog, "DIALOG", TsParentInfo{}, d, QPoint(0, 0), BitmapRect(w, h), 0);
+    for (auto [x, y] : {std::pair{0, 0}, {60, 40}, {119, 79}})
+        for (int c = 0; c < 3; ++c) {
+            const long long g = paint_test::Channel(gradient, x, y, c), p = paint_test::Channel(blue, x, y, c);
+            EXPECT_EQ(paint_test::Channel(d, x, y, c), RoundDivEven(768 * g + (p - g) * 381, 768)) << x << "," << y;
+        }
+    manager.reset();
+    skin_test::ResetSkinState();
 }
 
 }  // namespace
