@@ -112,6 +112,12 @@ void TsCommonData::Register(QObject* owner) {
     registeredOwner_ = owner;
     Links()[owner] = this;
     owner->installEventFilter(this);
+    // An owner that goes first takes its entry with it.
+    connect(owner, &QObject::destroyed, this, [this](QObject* gone) {
+        auto it = Links().find(gone);
+        if (it != Links().end() && it->second == this) Links().erase(it);
+        registeredOwner_ = nullptr;
+    });
 }
 
 TsCommonData* TsCommonData::Of(const QObject* owner) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -17,11 +18,18 @@ using namespace tarnlok;
 
 namespace {
 
+std::string folderToRemove;
+
 std::string MakeFolder() {
     char pattern[] = "/tmp/tarnlok-fuzz-XXXXXX";
     const char* dir = mkdtemp(pattern);
     if (!dir) std::abort();
     const std::string folder = std::string(dir) + "/";
+    folderToRemove = dir;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(folderToRemove, ec);
+    });
     QImage master(24, 24, QImage::Format_RGB888);
     master.fill(Qt::magenta);
     master.save(QString::fromStdString(folder + "MASTER.BMP"), "BMP");
