@@ -7,13 +7,10 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <clocale>
-#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
 #include <optional>
-#include <stdexcept>
 
 namespace tarnlok {
 

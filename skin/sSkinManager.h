@@ -3,6 +3,7 @@
 // them.
 #pragma once
 
+#include "platform/qt/component.h"
 #include "skin/sStoredSkin.h"
 
 #include <QByteArray>
@@ -173,8 +174,6 @@ bool SameText(const std::string& a, const std::string& b);
 }  // namespace tarnlok
 
 // ---- the skin manager ----
-
-#include "platform/qt/component.h"
 
 namespace tarnlok {
 
