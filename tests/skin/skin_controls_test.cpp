@@ -63,3 +63,52 @@ TEST_F(SkinnedControls, ControlMadeInCodeResolvesWhenFirstPolished) {
     EXPECT_EQ(button.SkinData.SkinIndex, 0);
     EXPECT_EQ(button.SkinSection(), "BUTTON");
 }
+
+namespace {
+
+// The description without its event handlers and without components that
+// live outside the skin library, read into a plain form.
+void Strip(FormNode& node) {
+    node.handlers.clear();
+    std::vector<FormNode> kept;
+    for (FormNode& child : node.children) {
+        if (!IsComponentClassRegistered(child.className)) continue;
+        Strip(child);
+        kept.push_back(std::move(child));
+    }
+    node.children = std::move(kept);
+}
+
+}  // namespace
+
+TEST(MainWindowSkin, EverySkinnedControlOfTheMainWindowResolvesItsSection) {
+    skin_test::EnsureApplication();
+    skin_test::ResetSkinState();
+    qputenv("XDG_DATA_HOME", "/nonexistent-tarnlok-test");
+    FormNode node = ParseFormFile(QString::fromStdString(skin_test::SourcePath("resources/forms/main.form")));
+    node.className = "TForm";
+    Strip(node);
+    {
+        TForm form;
+        ReadForm(form, node, {});
+        EXPECT_EQ(SectionTable().size(), 57u);
+        auto* manager = dynamic_cast<TsSkinManager*>(form.FindComponent("sSkinManager1"));
+        ASSERT_NE(manager, nullptr);
+        EXPECT_TRUE(manager->IsActiveManager());
+        int skinned = 0;
+        for (TComponent* c : form.Components()) {
+            TsCommonData* link = c->Widget() ? TsCommonData::Of(c->Widget()) : nullptr;
+            if (!link) continue;
+            SCOPED_TRACE(c->Name() + " " + link->SkinSection());
+            EXPECT_TRUE(link->Skinned());
+            EXPECT_FALSE(link->Updating);
+            ++skinned;
+        }
+        // The page control, three pages, three buttons, the group box with
+        // its two radio buttons, the edit and the gauge.
+        EXPECT_GE(skinned, 10);
+    }
+    // The window's manager took the skin with it.
+    EXPECT_TRUE(SectionTable().empty());
+    skin_test::ResetSkinState();
+}
