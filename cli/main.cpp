@@ -82,7 +82,7 @@ public:
 
 private:
     void Draw(bool force) {
-        if (!enabled_) return;
+        if (!enabled_ || status_.empty()) return;
         const int percent = max_ > 0 ? static_cast<int>(position_ * 100 / max_) : 0;
         if (!force && percent == lastPercent_) return;
         lastPercent_ = percent;
@@ -150,7 +150,7 @@ struct termios g_savedTerminal;
 int g_terminal = -1;
 
 void RestoreTerminal() {
-    if (g_terminal >= 0) tcsetattr(g_terminal, TCSAFLUSH, &g_savedTerminal);
+    if (g_terminal >= 0) tcsetattr(g_terminal, TCSADRAIN, &g_savedTerminal);
 }
 
 void OnSignalWhileAsking(int signal) {
@@ -184,36 +184,45 @@ std::string AskOnTerminal(int tty, const char* prompt) {
     return line;
 }
 
+// Echo stays off, and the terminal is put back as it was also when a signal
+// or an error ends the asking.
+class QuietTerminal {
+public:
+    explicit QuietTerminal(int tty) {
+        if (tcgetattr(tty, &g_savedTerminal) != 0) {
+            throw UsageError("No terminal to ask for the password on; use --password-stdin");
+        }
+        g_terminal = tty;
+        for (int s : kSignals) ::signal(s, OnSignalWhileAsking);
+        struct termios quiet = g_savedTerminal;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(tty, TCSADRAIN, &quiet);
+    }
+    ~QuietTerminal() {
+        RestoreTerminal();
+        g_terminal = -1;
+        for (int s : kSignals) ::signal(s, SIG_DFL);
+    }
+    QuietTerminal(const QuietTerminal&) = delete;
+    QuietTerminal& operator=(const QuietTerminal&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+};
+
 // Asks without echo; when encrypting, asks twice and refuses a mismatch.
 std::string PasswordFromTerminal(bool encrypt) {
     const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (tty < 0) throw UsageError("No terminal to ask for the password on; use --password-stdin");
-    if (tcgetattr(tty, &g_savedTerminal) != 0) {
-        ::close(tty);
-        throw UsageError("No terminal to ask for the password on; use --password-stdin");
+    struct CloseOnExit {
+        int fd;
+        ~CloseOnExit() { ::close(fd); }
+    } closer{tty};
+    QuietTerminal quiet(tty);
+    std::string password = AskOnTerminal(tty, "Password: ");
+    if (encrypt && AskOnTerminal(tty, "Repeat the password: ") != password) {
+        throw std::runtime_error("The two passwords differ");
     }
-    struct termios quiet = g_savedTerminal;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    quiet.c_lflag |= ECHONL;
-    g_terminal = tty;
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) ::signal(s, OnSignalWhileAsking);
-    tcsetattr(tty, TCSAFLUSH, &quiet);
-    std::string password;
-    try {
-        password = AskOnTerminal(tty, "Password: ");
-        if (encrypt && AskOnTerminal(tty, "Repeat the password: ") != password) {
-            throw std::runtime_error("The two passwords differ");
-        }
-    } catch (...) {
-        RestoreTerminal();
-        g_terminal = -1;
-        ::close(tty);
-        throw;
-    }
-    RestoreTerminal();
-    g_terminal = -1;
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) ::signal(s, SIG_DFL);
-    ::close(tty);
     return password;
 }
 
@@ -229,7 +238,7 @@ std::string PasswordBytes(const std::string& typed) {
     const auto bytes = Utf8ToWindows1252(typed);
     if (!bytes) {
         throw std::runtime_error(
-            "The password holds a character that Tarnlok files cannot carry (only Windows-1252 characters can be used)");
+            "The password holds a character that has no Windows-1252 byte, the character set of Tarnlok files");
     }
     if (bytes->size() > kMaxPasswordLength) {
         throw std::runtime_error("The password is longer than 16 characters");

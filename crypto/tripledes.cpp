@@ -1,6 +1,7 @@
 #include "crypto/tripledes.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace tarnlok {
@@ -97,6 +98,20 @@ constexpr SpTables BuildSpTables() {
 
 constexpr SpTables kSp = BuildSpTables();
 
+// Each table fills its own four bits of the word, so a round may combine the
+// eight look-ups with XOR in any order.
+constexpr bool SpTablesAreDisjoint() {
+    uint32_t seen = 0;
+    for (const auto& table : kSp) {
+        uint32_t bits = 0;
+        for (uint32_t entry : table) bits |= entry;
+        if ((bits & seen) != 0 || std::popcount(bits) != 4) return false;
+        seen |= bits;
+    }
+    return true;
+}
+static_assert(SpTablesAreDisjoint());
+
 constexpr uint32_t RotateLeft(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
 constexpr uint32_t RotateRight(uint32_t v, int n) { return (v >> n) | (v << (32 - n)); }
 
@@ -112,6 +127,14 @@ inline void StoreBigEndian(uint8_t* p, uint32_t v) {
 }
 
 #define TARNLOK_ALWAYS_INLINE inline __attribute__((always_inline))
+
+// Hides a value from the optimiser so that it keeps a tree of XORs as
+// written instead of turning it into one long chain. Emits no instruction
+// of its own.
+TARNLOK_ALWAYS_INLINE uint32_t Opaque(uint32_t v) {
+    asm("" : "+r"(v));
+    return v;
+}
 
 // t = ((a >> s) ^ b) & m; b ^= t; a ^= t << s.
 TARNLOK_ALWAYS_INLINE void MaskedSwap(uint32_t& a, uint32_t& b, int s, uint32_t m) {
@@ -148,12 +171,25 @@ TARNLOK_ALWAYS_INLINE void FinalPermutation(uint32_t& l, uint32_t& r) {
 }
 
 // One round: the Feistel function of `in` under the pair (k0, k1), XORed
-// into `out`.
+// into `out`. The eight look-ups are combined as a tree rather than a chain:
+// the rounds of one block depend on each other, so the depth of this
+// expression is what an encryption costs.
+//
+// The first word of the pair is matched against `in` rotated right by four
+// bits; rotating the key word left instead keeps the rotation off the path
+// from one round to the next: (in ^ rol(k0, 4)) is ror(in, 4) ^ k0 rotated
+// left by four, and each 6-bit group is taken four bits further up.
 TARNLOK_ALWAYS_INLINE void Round(uint32_t& out, uint32_t in, uint32_t k0, uint32_t k1) {
-    const uint32_t w0 = RotateRight(in, 4) ^ k0;
+    const uint32_t w0 = in ^ RotateLeft(k0, 4);
     const uint32_t w1 = in ^ k1;
-    out ^= kSp[6][w0 & 63] ^ kSp[4][(w0 >> 8) & 63] ^ kSp[2][(w0 >> 16) & 63] ^ kSp[0][(w0 >> 24) & 63] ^
-           kSp[7][w1 & 63] ^ kSp[5][(w1 >> 8) & 63] ^ kSp[3][(w1 >> 16) & 63] ^ kSp[1][(w1 >> 24) & 63];
+    // The index w1 & 63 is ready one step before the others, so its look-up
+    // joins `out` while the rest are still loading.
+    const uint32_t early = Opaque(out ^ kSp[7][w1 & 63]);
+    const uint32_t a = Opaque(kSp[6][(w0 >> 4) & 63] ^ kSp[4][(w0 >> 12) & 63]);
+    const uint32_t b = Opaque(kSp[2][(w0 >> 20) & 63] ^ kSp[0][RotateLeft(w0, 4) & 63]);
+    const uint32_t c = Opaque(kSp[5][(w1 >> 8) & 63] ^ early);
+    const uint32_t d = Opaque(kSp[3][(w1 >> 16) & 63] ^ kSp[1][(w1 >> 24) & 63]);
+    out = Opaque(a ^ b) ^ Opaque(c ^ d);
 }
 
 // The 16 rounds of one DES operation on the permuted halves, the pairs taken

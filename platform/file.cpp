@@ -65,7 +65,9 @@ File File::CreateNew(const std::string& path, FileShare share, mode_t mode) {
     do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) throw FileError(FileErrorText("Cannot create file", path, errno));
-    if (!Lock(fd, share)) {
+    // Exactly `mode`, whatever the umask: a umask that takes the owner's own
+    // rights away would keep us from finishing the file.
+    if (!Lock(fd, share) || fchmod(fd, mode) != 0) {
         const int error = errno;
         ::close(fd);
         ::unlink(path.c_str());

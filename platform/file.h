@@ -51,7 +51,7 @@ public:
     static File Open(const std::string& path, Access access, FileShare share);
     // Creates a new file for reading and writing; fails (FileError "Cannot
     // create file ...") when anything already exists under the name. `mode`
-    // is the permission bits it is created with (before the umask).
+    // is the permission bits it gets, the umask left aside.
     static File CreateNew(const std::string& path, FileShare share, mode_t mode = 0600);
 
     File(File&& other) noexcept;

@@ -112,6 +112,12 @@ void TsCommonData::Register(QObject* owner) {
     registeredOwner_ = owner;
     Links()[owner] = this;
     owner->installEventFilter(this);
+    // An owner that goes first takes its entry with it.
+    connect(owner, &QObject::destroyed, this, [this](QObject* gone) {
+        auto it = Links().find(gone);
+        if (it != Links().end() && it->second == this) Links().erase(it);
+        registeredOwner_ = nullptr;
+    });
 }
 
 TsCommonData* TsCommonData::Of(const QObject* owner) {
@@ -328,6 +334,28 @@ bool TsCommonData::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return false;
+}
+
+}  // namespace tarnlok
+
+#include "skin/sSkinnedControl.h"
+
+namespace tarnlok {
+
+int ControlKindOf(const std::string& className) {
+    static const std::pair<const char*, int> kinds[] = {
+        {"TsButton", ckButton},         {"TsBitBtn", ckBitBtn},       {"TsEdit", ckEdit},
+        {"TsMemo", ckMemo},             {"TsComboBox", ckComboBox},   {"TsCheckBox", ckCheckBox},
+        {"TsRadioButton", ckRadioButton}, {"TsPanel", ckPanel},       {"TsTabSheet", ckTabSheet},
+        {"TsGroupBox", ckGroupBox},     {"TsRadioGroup", ckGroupBox}, {"TsPageControl", ckPageControl},
+        {"TsGauge", ckGauge},           {"TsLabel", ckLabel},         {"TsScrollBar", ckScrollBar},
+        {"TsSpeedButton", ckSpeedButton}, {"TsToolBar", ckToolBar},   {"TsStatusBar", ckStatusBar},
+        {"TsTrackBar", ckTrackBar},     {"TsSplitter", ckSplitter},   {"TsTabControl", ckTabControl},
+    };
+    for (const auto& [name, kind] : kinds) {
+        if (className == name) return kind;
+    }
+    return ckUnknown;
 }
 
 }  // namespace tarnlok

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace tarnlok {
 
 TApplication& Application() {
@@ -30,6 +32,21 @@ void TApplication::HandleException(const std::string& message) {
     // The report is modal over every window of the program; the busy cursor,
     // if one is set, stays as it is until its owner restores it.
     Dialogs().ShowPlainMessage(mainForm_, title_, ExceptionReportText(message), PlainIcon::Error);
+}
+
+}  // namespace tarnlok
+
+namespace tarnlok {
+
+bool TQtApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        Application().HandleException(e.what());
+    } catch (...) {
+        Application().HandleException("Unexpected error");
+    }
+    return false;
 }
 
 }  // namespace tarnlok

@@ -35,3 +35,18 @@ TApplication& Application();
 std::string ExceptionReportText(const std::string& message);
 
 }  // namespace tarnlok
+
+#include <QApplication>
+
+namespace tarnlok {
+
+// The Qt application object of the program. An exception that leaves the
+// handling of an event is reported like one that leaves an event handler,
+// and the event loop goes on.
+class TQtApplication : public QApplication {
+public:
+    TQtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace tarnlok

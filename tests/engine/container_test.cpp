@@ -80,9 +80,13 @@ TEST_F(ContainerTest, EncryptedFilesHaveTheContainerLayout) {
 
 TEST_F(ContainerTest, EncryptAndDecryptRenameAndLog) {
     const std::string plain = test::RandomBytes(5000);
+    std::vector<std::string> namesWhileWorking;
+    observer.onPump = [&] { namesWhileWorking = dir.Names(); };
     const std::string encrypted = MakeEncrypted("a.txt", plain);
+    EXPECT_EQ(namesWhileWorking, (std::vector<std::string>{"a.txt", "a.txt.tmp"}));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt.tlk"});
     EXPECT_EQ(Process(false, "secret", encrypted), pfDone);
+    EXPECT_EQ(namesWhileWorking, (std::vector<std::string>{"a.txt.tlk", "a.txt.tlk.tmp", "a.txt.tlk.ttt"}));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(ReadAll(dir / "a.txt"), plain);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"a.txt encrypted.", "a.txt.tlk decrypted."}));

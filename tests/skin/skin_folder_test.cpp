@@ -207,3 +207,24 @@ TEST(SkinDirectory, MadeAbsolute) {
     EXPECT_EQ(DefaultSkinDirectory(), "/home/user/.local/share/tarnlok/skins/");
     qputenv("HOME", home);
 }
+
+TEST_F(SkinFolder, OversizedOptionFileIsRefusedWithAMessage) {
+    WriteFile(skins / "Blue" / "Options.dat", "[A]\n" + std::string(TsIniFile::MaxFileBytes, ';'));
+    Start("Blue");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("too large"), std::string::npos);
+    EXPECT_EQ(SectionTable().size(), 2u);  // the stored skin instead
+}
+
+TEST_F(SkinFolder, CommonSectionsInheritFromTheLoadedSkin) {
+    Start("Blue");
+    manager->SetCommonSections({"; extra sections", "[EXTRA]", "PARENTCLASS = BUTTON", "TRANSPARENCY = 30", ""});
+    EXPECT_EQ(manager->CommonSections()[2], "PARENTCLASS=BUTTON");
+    EXPECT_EQ(manager->CommonSections()[0], "; extra sections");
+    ASSERT_EQ(SectionTable().size(), 3u);
+    const TsSectionInfo& extra = Section("EXTRA");
+    EXPECT_EQ(extra.ParentClass, "BUTTON");
+    EXPECT_EQ(extra.Transparency, 30);
+    EXPECT_EQ(extra.ShadowTransparency, 60);  // the stored BUTTON's value
+    EXPECT_GE(GetMaskIndex(GetSkinIndex("EXTRA"), "EXTRA", "BORDERSMASK"), 0);
+}

@@ -4,6 +4,7 @@
 #include "skin/sGauge.h"
 #include "skin/sGroupBox.h"
 #include "skin/sMemo.h"
+#include "skin/sPageControl.h"
 #include "tests/ui/ui_support.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,31 @@ TEST(FileChooserFilters, PairsAndTheirDesktopForm) {
     EXPECT_EQ(FileChooserFilter({"All files (*.*)", "*.*"}), "All files (*)");
     EXPECT_EQ(FileChooserFilter({"Tarnlok files (*.tlk)", "*.tlk"}), "Tarnlok files (*.tlk)");
     EXPECT_EQ(FileChooserFilter({"Pictures", "*.bmp;*.jpg"}), "Pictures (*.bmp *.jpg)");
+}
+
+}  // namespace
+}  // namespace tarnlok
+
+namespace tarnlok {
+namespace {
+
+TEST_F(ControlsTest, PageControlShowsOnePageAndMayGoBeforeItsPages) {
+    auto* pages = new TsPageControl;
+    pages->resize(232, 83);
+    auto* first = new TsTabSheet;
+    auto* second = new TsTabSheet;
+    first->SetPageControl(pages);
+    second->SetPageControl(pages);
+    pages->show();
+    EXPECT_EQ(pages->ActivePage(), first);
+    pages->SetActivePageIndex(1);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(second->geometry(), QRect(0, 0, 232, 83));
+    delete second;
+    EXPECT_EQ(pages->PageCount(), 1);
+    EXPECT_EQ(pages->ActivePage(), nullptr);
+    delete pages;  // takes the first page with it as a child widget
 }
 
 }  // namespace

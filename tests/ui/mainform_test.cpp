@@ -32,10 +32,11 @@ class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::TestApp();
-        resultForm = std::make_unique<TResultForm>();
-        resultForm->Create();
+        // Created in the program's order: the first form is the main window.
         form = std::make_unique<TMainForm>();
         form->Create();
+        resultForm = std::make_unique<TResultForm>();
+        resultForm->Create();
         form->SetResultForm(resultForm.get());
         form->SetMessages(&messages);
         form->show();
@@ -43,8 +44,8 @@ protected:
         QApplication::processEvents();
     }
     void TearDown() override {
-        form.reset();
         resultForm.reset();
+        form.reset();
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     }
 
@@ -252,6 +253,15 @@ TEST_F(MainFormTest, PasswordFieldSwallowsEnterHoldsSixteenCharactersAndShowsSta
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QApplication::sendEvent(edit, &press);
     EXPECT_EQ(edit->Text(), "abcdefghijklmnop");
+
+    // Tab runs through the page in its order.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(form->focusWidget(), form->OkButtonControl());
+    QTest::keyClick(form->OkButtonControl(), Qt::Key_Tab);
+    EXPECT_EQ(form->focusWidget(), form->CancelButton());
+    // Enter on a focused button presses it.
+    QTest::keyClick(form->CancelButton(), Qt::Key_Return);
+    EXPECT_EQ(form->PageIndex(), 0);
 }
 
 TEST_F(MainFormTest, APasswordCharacterWithoutAWindows1252ByteIsRefusedWithAMessage) {
@@ -306,6 +316,75 @@ TEST(ExceptionReport, AppendsAFullStopAfterCharactersAboveTheFullStop) {
         {"caf\xC3\xA9", "caf\xC3\xA9."},
     };
     for (const Case& c : cases) EXPECT_EQ(ExceptionReportText(c.message), c.shown) << c.message;
+}
+
+}  // namespace
+}  // namespace tarnlok
+
+namespace tarnlok {
+namespace {
+
+TEST_F(MainFormTest, EscapeLeavesTheWindowOpenAndClosingItEndsTheEventLoop) {
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+
+    bool ended = false;
+    QTimer::singleShot(0, [&] { form->close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QApplication::exit(99); });
+    guard.start(3000);
+    ended = QApplication::exec() == 0;
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace
+}  // namespace tarnlok
+
+namespace tarnlok {
+namespace {
+
+TEST_F(MainFormTest, TheResultWindowOpensCentredOverTheMainWindowThenWhereItWasLeft) {
+    form->move(100, 120);
+    QApplication::processEvents();
+    QPoint first, second;
+    test::WhenModalShows<TResultForm>([&](TResultForm* r) {
+        first = r->pos();
+        r->move(first + QPoint(40, 30));
+        r->OkButton()->click();
+    });
+    EXPECT_EQ(resultForm->ShowModal(), 1);
+    QRect m = form->frameGeometry();
+    EXPECT_EQ(first, QPoint(m.left() + (m.width() - resultForm->frameGeometry().width()) / 2,
+                            m.top() + (m.height() - resultForm->frameGeometry().height()) / 2));
+    test::WhenModalShows<TResultForm>([&](TResultForm* r) {
+        second = r->pos();
+        r->close();  // through the frame
+    });
+    EXPECT_EQ(resultForm->ShowModal(), 2);
+    EXPECT_EQ(second, first + QPoint(40, 30));
+}
+
+}  // namespace
+}  // namespace tarnlok
+
+namespace tarnlok {
+namespace {
+
+TEST(UnhandledExceptions, AnExceptionLeavingAnEventIsReportedAndTheProgramGoesOn) {
+    test::TestApp();
+    FakeDialogs dialogs;
+    struct Thrower : QObject {
+        bool event(QEvent*) override { throw std::runtime_error("Cannot open file \"x\". No such file"); }
+    } thrower;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&thrower, &event);
+    ASSERT_EQ(dialogs.plain.size(), 1u);
+    EXPECT_EQ(dialogs.plain[0].text, "Cannot open file \"x\". No such file.");
+    EXPECT_EQ(dialogs.plain[0].title, "Tarnlok");
+    EXPECT_EQ(dialogs.plain[0].icon, PlainIcon::Error);
 }
 
 }  // namespace

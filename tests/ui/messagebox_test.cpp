@@ -130,6 +130,11 @@ TEST_F(MessageFormTest, AnAmpersandMarksAnAccessKeyAndLongTextWraps) {
     EXPECT_LE(wrapped.Layout().text.width(), ScreenSize().width() / 2);
     EXPECT_GT(wrapped.Layout().text.height(), 3 * QFontMetrics(wrapped.font()).height());
 
+    // A single word wider than that is not broken; the text grows to hold it.
+    TsMessageForm wide(std::string(400, 'W'), MessageKind::Warning, ButtonSet(mbOK));
+    EXPECT_GT(wide.Layout().text.width(), ScreenSize().width() / 2);
+    EXPECT_EQ(wide.Layout().text.height(), QFontMetrics(wide.font()).height());
+
     // CR LF breaks lines.
     TsMessageForm twoLines("one\r\ntwo", MessageKind::Custom, ButtonSet(mbOK));
     EXPECT_EQ(twoLines.Layout().text.height(), 2 * QFontMetrics(twoLines.font()).height());

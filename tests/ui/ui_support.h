@@ -22,7 +22,7 @@ inline QApplication& TestApp() {
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
+        auto* a = new TQtApplication(argc, argv);
         Application().SetTitle("Tarnlok");
         return a;
     }();

@@ -345,20 +345,29 @@ void CaptionButtons(Canvas& c, int ox, int oy, int h, Glyph g, bool red) {
     }
 }
 
-// The edit frame (type 0): a thin line with rounded corners; inside is
-// transparent so that the edit's own colour shows.
+// The edit frame (type 0): a thin line with rounded corners. Magenta in a
+// corner piece shows the parent's background, so inside the frame the
+// picture is the edit's own white.
 void EditFrame(Canvas& c) {
     const int ox = 117, oy = 180, w = 51, h = 38;
     std::vector<Layer> layers = {
+        {RoundRect(0, 0, w, h, 3), Solid(Hex(0xFFFFFF)), 1.0},
         {RoundBand(0, 0, w, h, 3, 1, 2), Solid(Hex(0xC9D3DC)), 1.0},
         {RoundBand(0, 0, w, h, 3, -1, 1), Solid(Hex(0x6D7F90)), 1.0},
     };
     c.Opaque(ox, oy, w, h, layers, Hex(0xFFFFFF));
 }
 
-// The page control's thin border (type 0, 12 x 12, 4-pixel cells).
+// The page control's thin border (type 0, 12 x 12, 4-pixel cells). Inside
+// the corner pieces magenta would show the window behind the control, so
+// they carry the control's usual look there: light at the top, darker at
+// the bottom (its gradient over the blue window, half and half).
 void ThinFrame(Canvas& c, int ox, int oy) {
-    std::vector<Layer> layers = {{RoundBand(0, 0, 12, 12, 1.5, -1, 1), Solid(Hex(0x6E7C8A)), 1.0}};
+    std::vector<Layer> layers = {
+        {Union({Rect(1, 1, 4, 4), Rect(8, 1, 11, 4)}), Solid(Hex(0xADC3D2)), 1.0},
+        {Union({Rect(1, 8, 4, 11), Rect(8, 8, 11, 11)}), Solid(Hex(0x8499AA)), 1.0},
+        {RoundBand(0, 0, 12, 12, 1.5, -1, 1), Solid(Hex(0x6E7C8A)), 1.0},
+    };
     c.Opaque(ox, oy, 12, 12, layers, Hex(0xB8C2CC));
 }
 

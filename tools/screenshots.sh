@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Pictures of the program's windows: runs the scripted walk through them
+# (build/tarnlok-tour, built with the tests) on a virtual X display with a
+# window manager, and saves page 0, page 1, page 2 during a run, the result
+# window and two message boxes as PNG files.
+#
+#   tools/screenshots.sh [output folder]     (default: build/screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build/screenshots}
+
+# A small window manager gives the windows their frames in the pictures.
+need=()
+command -v xvfb-run >/dev/null || need+=(xvfb xauth)
+command -v openbox >/dev/null || need+=(openbox)
+if [[ ${#need[@]} -gt 0 ]]; then
+  as_root=()
+  [[ $(id -u) -ne 0 ]] && as_root=(sudo)
+  "${as_root[@]}" apt-get update -q >/dev/null
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${need[@]}" \
+    || echo "Could not install ${need[*]}; the pictures may lack window frames." >&2
+fi
+command -v xvfb-run >/dev/null || { echo "xvfb-run is needed" >&2; exit 1; }
+
+cmake -S . -B build -DTARNLOK_TESTS=ON >/dev/null
+cmake --build build -j2 --target tarnlok-tour
+mkdir -p "$out"
+rm -f "$out"/*.png
+
+xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash -c '
+  wm=
+  if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    sleep 1
+  fi
+  status=0
+  build/tarnlok-tour "$1" || status=$?
+  if [[ -n $wm ]]; then kill "$wm" 2>/dev/null || true; fi
+  exit $status
+' tour "$out"
+echo "Screenshots are in $out"

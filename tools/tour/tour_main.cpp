@@ -1,0 +1,159 @@
+// tarnlok-tour: a scripted walk through the program's windows for
+// tools/screenshots.sh. It starts the windows exactly as the program does,
+// answers the file dialog with files it makes itself, types a password, and
+// grabs each window from the X server into PNG files. Built with the tests
+// only; the program itself takes no input but the user's.
+#include "platform/qt/application.h"
+#include "platform/qt/desktop.h"
+#include "skin/sButton.h"
+#include "skin/sEdit.h"
+#include "skin/sGroupBox.h"
+#include "skin/sLabel.h"
+#include "ui/sDialogs.h"
+#include "ui/startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString g_outDir;
+int g_failures = 0;
+
+// Waits while the event loop runs, so that windows are mapped and painted.
+void Settle(int ms) {
+    QTest::qWait(ms);
+}
+
+void Grab(QWidget* window, const char* name) {
+    QRect r = window->frameGeometry().adjusted(-12, -12, 12, 12);
+    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+    QString path = g_outDir + "/" + name;
+    if (shot.isNull() || !shot.save(path)) {
+        std::fprintf(stderr, "tour: could not save %s\n", qPrintable(path));
+        ++g_failures;
+    } else {
+        std::printf("%s\n", qPrintable(path));
+    }
+}
+
+// Runs `action` once a modal window of class T shows.
+template <typename T>
+void WhenModalShows(std::function<void(T*)> action) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* window = dynamic_cast<T*>(w); window && window->isVisible() && window->isModal()) {
+                timer->stop();
+                timer->deleteLater();
+                action(window);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+class TourDialogs : public tarnlok::PlatformDialogs {
+public:
+    std::optional<std::vector<std::string>> OpenFiles(QWidget*, const tarnlok::OpenFileRequest&) override {
+        return files;
+    }
+    std::vector<std::string> files;
+};
+
+void MakeFile(const std::string& path, size_t size) {
+    std::mt19937 random(7);
+    std::vector<char> data(size);
+    for (char& c : data) c = static_cast<char>(random());
+    std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    tarnlok::TQtApplication app(argc, argv);
+    app.setApplicationName("Tarnlok");
+    g_outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(g_outDir);
+    QString work = QDir(g_outDir).absolutePath() + "/work";
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+
+    TourDialogs dialogs;
+    tarnlok::SetDialogs(&dialogs);
+    tarnlok::ProgramWindows windows = tarnlok::StartProgram();
+    tarnlok::TMainForm* form = windows.mainForm.get();
+
+    // Page 0.
+    Settle(800);
+    Grab(form, "1-page0-start.png");
+
+    // A warning of the engine through the message box.
+    std::string plain = (work + "/notes.txt").toStdString();
+    MakeFile(plain, 1000);
+    form->ActionGroupControl()->SetItemIndex(1);
+    dialogs.files = {plain};
+    WhenModalShows<tarnlok::TsMessageForm>([](tarnlok::TsMessageForm* box) {
+        Settle(500);
+        Grab(box, "5-message-warning.png");
+        box->Buttons().front()->click();
+    });
+    form->GoButton()->click();
+    form->ActionGroupControl()->SetItemIndex(0);
+
+    // Page 1 with a typed password.
+    std::vector<std::string> files;
+    for (const char* name : {"Holiday photos.zip", "report-2024.pdf", "a file with a much longer name than the "
+                                                                        "window is wide.txt"}) {
+        files.push_back((work + "/" + name).toStdString());
+        MakeFile(files.back(), files.size() == 1 ? 12'000'000 : 200'000);
+    }
+    dialogs.files = files;
+    form->GoButton()->click();
+    QTest::keyClicks(form->PasswordEditControl(), "secret");
+    Settle(500);
+    Grab(form, "2-page1-password.png");
+
+    // Page 2 during the run: grabbed from a timer that fires while the run
+    // handles pending events.
+    bool grabbed = false;
+    QTimer::singleShot(400, [&] {
+        grabbed = true;
+        Grab(form, "3-page2-progress.png");
+    });
+    WhenModalShows<tarnlok::TResultForm>([](tarnlok::TResultForm* result) {
+        Settle(600);
+        Grab(result, "4-result.png");
+        result->OkButton()->click();
+    });
+    form->OkButtonControl()->click();
+    if (!grabbed) {
+        std::fprintf(stderr, "tour: the run ended before its progress page could be grabbed\n");
+        ++g_failures;
+    }
+
+    // The About message.
+    WhenModalShows<tarnlok::TsMessageForm>([](tarnlok::TsMessageForm* box) {
+        Settle(500);
+        Grab(box, "6-message-about.png");
+        box->Buttons().front()->click();
+    });
+    QTest::mouseClick(form->AboutLabel(), Qt::LeftButton);
+
+    tarnlok::SetDialogs(nullptr);
+    QDir(work).removeRecursively();
+    return g_failures == 0 ? 0 : 1;
+}

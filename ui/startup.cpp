@@ -1,0 +1,31 @@
+#include "ui/startup.h"
+
+#include "engine/settings.h"
+#include "platform/qt/application.h"
+#include "skin/sSkinManager.h"
+#include "ui/sDialogs.h"
+
+#include <QApplication>
+#include <QIcon>
+
+namespace tarnlok {
+
+ProgramWindows StartProgram() {
+    Application().SetTitle("Tarnlok");
+    // The skin engine reports a skin it refuses in the program's message box.
+    GlobalSkinData().ShowError = [](const std::string& text) {
+        ShowMessageBox(text, MessageKind::Error, ButtonSet(mbOK), 0);
+    };
+    QApplication::setWindowIcon(QIcon(":/icon/tarnlok.png"));
+    ProgramWindows windows;
+    windows.mainForm = std::make_unique<TMainForm>();
+    windows.mainForm->Create();
+    windows.resultForm = std::make_unique<TResultForm>();
+    windows.resultForm->Create();
+    windows.mainForm->SetResultForm(windows.resultForm.get());
+    windows.mainForm->SetEngineSettings(LoadEngineSettings());
+    if (windows.mainForm->VisibleAtStart()) windows.mainForm->show();
+    return windows;
+}
+
+}  // namespace tarnlok
