@@ -687,6 +687,8 @@ void WriteTextEx(QPainter& canvas, const QString& text, bool enabled, bool hot, 
     if (!(flags & DT_NOPREFIX)) qflags |= Qt::TextShowMnemonic;
     if (flags & DT_NOCLIP) qflags |= Qt::TextDontClip;
     const QPen oldPen = canvas.pen();
+    const Qt::LayoutDirection oldDirection = canvas.layoutDirection();
+    if (flags & DT_RTLREADING) canvas.setLayoutDirection(Qt::RightToLeft);
     auto draw = [&](int ox, int oy, TsColor c) {
         const TsColor rgb = PlainColor(c);
         canvas.setPen(QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
@@ -705,9 +707,9 @@ void WriteTextEx(QPainter& canvas, const QString& text, bool enabled, bool hot, 
         draw(0, 0, fc.Color);
     } else {
         canvas.drawText(QRect(t.Left, t.Top, t.Width(), t.Height()), qflags, text);
-        return;
     }
     canvas.setPen(oldPen);
+    canvas.setLayoutDirection(oldDirection);
 }
 
 }  // namespace tarnlok

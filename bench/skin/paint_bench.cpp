@@ -8,7 +8,7 @@
 // repeats (big patterns stay compressed and are decoded at every draw),
 // beside Qt's own JPEG reader as a peer.
 //
-//   build/paint_bench [--benchmark_repetitions=5]
+//   build/paint_bench [--benchmark_repetitions=5] [--paint-save=DIR]
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -104,7 +104,7 @@ QImage RadioButton(const TsParentInfo& parent, QPoint pos, int w, int h, const Q
     return cache;
 }
 
-void PaintMainClientArea() {
+QImage PaintMainClientArea() {
     const int w = 232, h = 83;
     // The form's background under the client area.
     QImage form = MakeBitmap24(w, h);
@@ -121,11 +121,16 @@ void PaintMainClientArea() {
     QImage group = MakeBitmap24(105, 54);
     PaintSection(g, "GROUPBOX", onPage, group, QPoint(112, 1), BitmapRect(105, 54), 0);
     const int frame = GetMaskIndex(g, "GROUPBOX", "BORDERSMASK");
-    if (frame >= 0) PaintBorders(group, MakeRect(0, 6, 105, 54), false, 0, MaskTable()[frame], TsParentInfo{});
+    if (frame >= 0) {
+        // The frame line stops behind the caption: its area is kept and put back.
+        const QImage under = group.copy(6, 0, 44, 13);
+        PaintBorders(group, MakeRect(0, 6, 105, 54), false, 0, MaskTable()[frame], TsParentInfo{});
+        CopyRect24(group, 6, 0, under, 0, 0, 44, 13);
+    }
     {
         QPainter p(&group);
         p.setFont(WindowFont());
-        TsRect r = MakeRect(8, 0, 50, 13);
+        TsRect r = MakeRect(8, 0, 48, 13);
         WriteTextEx(p, "Action", true, false, g, DT_CENTER | DT_NOPREFIX, r);
     }
     const TsParentInfo inGroup{&group, 0, 0, true};
@@ -147,9 +152,10 @@ void PaintMainClientArea() {
     CopyRect24(page, 8, 8, go, 0, 0, 97, 47);
     CopyRect24(page, 112, 1, group, 0, 0, 105, 54);
     benchmark::DoNotOptimize(page.constBits());
+    return page;
 }
 
-void PaintMessageBox() {
+QImage PaintMessageBox() {
     const int w = 240, h = 110;
     const int d = GetSkinIndex("DIALOG");
     QImage box = MakeBitmap24(w, h);
@@ -163,6 +169,7 @@ void PaintMessageBox() {
     const QImage ok = Button(TsParentInfo{&box, 0, 0, true}, QPoint(82, 70), 75, 23, "OK");
     CopyRect24(box, 82, 70, ok, 0, 0, 75, 23);
     benchmark::DoNotOptimize(box.constBits());
+    return box;
 }
 
 void BM_MainWindowClientArea(benchmark::State& state) {
@@ -232,6 +239,18 @@ BENCHMARK(BM_FadeFrame)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    // --paint-save=DIR writes the two painted scenes as PNG files to look at.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--paint-save=", 0) != 0) continue;
+        const QString dir = QString::fromStdString(arg.substr(13));
+        LoadSkin();
+        PaintMainClientArea().save(dir + "/main-client.png");
+        PaintMessageBox().save(dir + "/message-box.png");
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
