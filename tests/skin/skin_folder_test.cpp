@@ -228,3 +228,14 @@ TEST_F(SkinFolder, CommonSectionsInheritFromTheLoadedSkin) {
     EXPECT_EQ(extra.ShadowTransparency, 60);  // the stored BUTTON's value
     EXPECT_GE(GetMaskIndex(GetSkinIndex("EXTRA"), "EXTRA", "BORDERSMASK"), 0);
 }
+
+TEST_F(SkinFolder, SkinListOffersStoredSkinsAndFolders) {
+    fs::create_directories(skins / "Zeta");
+    fs::create_directories(skins / "Alpha");
+    fs::create_directories(skins / ".hidden");
+    WriteFile(skins / "notafolder", "x");
+    Start("Blue");
+    std::string initial;
+    EXPECT_EQ(manager->SkinList(&initial), (std::vector<std::string>{"Alpha", "Blue", "Zeta"}));
+    EXPECT_EQ(initial, "Blue");
+}
