@@ -17,7 +17,7 @@ int ModalResultByName(const std::string& name) {
 }
 }  // namespace
 
-TsButton::TsButton(TComponent* owner) : TControl<QPushButton>(owner) {
+TsButton::TsButton(TComponent* owner) : TsSkinnedControl<QPushButton>(owner) {
     // Enter and Escape are the form's business, not the focused button's.
     setAutoDefault(false);
     setDefault(false);
@@ -55,7 +55,7 @@ void TsButton::RegisterRoles() {
 }
 
 void TsButton::SetParentComponent(TComponent* parent) {
-    TControl<QPushButton>::SetParentComponent(parent);
+    TsSkinnedControl<QPushButton>::SetParentComponent(parent);
     RegisterRoles();
 }
 
@@ -70,7 +70,7 @@ bool TsButton::SetProperty(const std::string& name, const FormValue& v) {
     } else if (name == "Cancel") {
         SetCancel(v.AsBoolean());
     } else {
-        return TControl<QPushButton>::SetProperty(name, v);
+        return TsSkinnedControl<QPushButton>::SetProperty(name, v);
     }
     return true;
 }
@@ -80,7 +80,7 @@ bool TsButton::SetEvent(const std::string& event, const std::any& handler) {
         onClick_ = HandlerAs<TNotifyEvent>(handler, event);
         return true;
     }
-    return TControl<QPushButton>::SetEvent(event, handler);
+    return TsSkinnedControl<QPushButton>::SetEvent(event, handler);
 }
 
 }  // namespace tarnlok

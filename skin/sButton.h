@@ -1,13 +1,13 @@
 // Push button (TsButton) and the bitmap button of the message box (TsBitBtn).
 #pragma once
 
-#include "platform/qt/control.h"
+#include "skin/sSkinnedControl.h"
 
 #include <QPushButton>
 
 namespace tarnlok {
 
-class TsButton : public TControl<QPushButton> {
+class TsButton : public TsSkinnedControl<QPushButton> {
 public:
     explicit TsButton(TComponent* owner = nullptr);
     std::string ClassName() const override { return "TsButton"; }

@@ -48,7 +48,7 @@ int VirtualKeyCode(int key) {
     return 0;
 }
 
-TsEdit::TsEdit(TComponent* owner) : TControl<QLineEdit>(owner) {
+TsEdit::TsEdit(TComponent* owner) : TsSkinnedControl<QLineEdit>(owner) {
     props_.skinSection = "EDIT";
     QObject::connect(this, &QLineEdit::textChanged, [this] {
         if (onChange_) CallHandler([this] { onChange_(this); });
@@ -91,7 +91,7 @@ bool TsEdit::SetProperty(const std::string& name, const FormValue& v) {
     } else if (name == "BoundLabel.Active") {
         if (v.AsBoolean()) throw EFormError("bound labels are not supported");
     } else {
-        return TControl<QLineEdit>::SetProperty(name, v);
+        return TsSkinnedControl<QLineEdit>::SetProperty(name, v);
     }
     return true;
 }
@@ -100,7 +100,7 @@ bool TsEdit::SetEvent(const std::string& event, const std::any& handler) {
     if (event == "OnKeyPress") onKeyPress_ = HandlerAs<TKeyPressEvent>(handler, event);
     else if (event == "OnKeyUp") onKeyUp_ = HandlerAs<TKeyEvent>(handler, event);
     else if (event == "OnChange") onChange_ = HandlerAs<TNotifyEvent>(handler, event);
-    else return TControl<QLineEdit>::SetEvent(event, handler);
+    else return TsSkinnedControl<QLineEdit>::SetEvent(event, handler);
     return true;
 }
 
@@ -116,15 +116,15 @@ void TsEdit::keyPressEvent(QKeyEvent* event) {
         }
         if (key != typed) {
             QKeyEvent replaced(QEvent::KeyPress, 0, event->modifiers(), QString(QChar(key)));
-            TControl<QLineEdit>::keyPressEvent(&replaced);
+            TsSkinnedControl<QLineEdit>::keyPressEvent(&replaced);
             return;
         }
     }
-    TControl<QLineEdit>::keyPressEvent(event);
+    TsSkinnedControl<QLineEdit>::keyPressEvent(event);
 }
 
 void TsEdit::keyReleaseEvent(QKeyEvent* event) {
-    TControl<QLineEdit>::keyReleaseEvent(event);
+    TsSkinnedControl<QLineEdit>::keyReleaseEvent(event);
     if (event->isAutoRepeat() || !onKeyUp_) return;
     int key = VirtualKeyCode(event->key());
     unsigned shift = ShiftOf(event->modifiers());

@@ -1,7 +1,7 @@
 // Single-line edit (TsEdit).
 #pragma once
 
-#include "platform/qt/control.h"
+#include "skin/sSkinnedControl.h"
 
 #include <QLineEdit>
 
@@ -14,7 +14,7 @@ namespace tarnlok {
 // keys without one.
 int VirtualKeyCode(int qtKey);
 
-class TsEdit : public TControl<QLineEdit> {
+class TsEdit : public TsSkinnedControl<QLineEdit> {
 public:
     explicit TsEdit(TComponent* owner = nullptr);
     ~TsEdit() override;

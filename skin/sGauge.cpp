@@ -14,7 +14,7 @@ std::out_of_range OutOfRange(long long low, long long high) {
 }
 }  // namespace
 
-TsGauge::TsGauge(TComponent* owner) : TControl<QWidget>(owner) {
+TsGauge::TsGauge(TComponent* owner) : TsSkinnedControl<QWidget>(owner) {
     props_.skinSection = "GAUGE";
     setFocusPolicy(Qt::NoFocus);
     resize(120, 30);
@@ -81,7 +81,7 @@ bool TsGauge::SetProperty(const std::string& name, const FormValue& v) {
     } else if (name == "Kind") {
         if (v.AsIdentifier() != "gkHorizontalBar") throw EFormError("only the horizontal bar is drawn");
     } else {
-        return TControl<QWidget>::SetProperty(name, v);
+        return TsSkinnedControl<QWidget>::SetProperty(name, v);
     }
     return true;
 }
@@ -91,7 +91,7 @@ bool TsGauge::SetEvent(const std::string& event, const std::any& handler) {
         onChange_ = HandlerAs<TNotifyEvent>(handler, event);
         return true;
     }
-    return TControl<QWidget>::SetEvent(event, handler);
+    return TsSkinnedControl<QWidget>::SetEvent(event, handler);
 }
 
 void TsGauge::PaintControl(QPaintEvent*) {

@@ -1,7 +1,7 @@
 // Gauge (TsGauge): a progress bar with its percentage as text.
 #pragma once
 
-#include "platform/qt/control.h"
+#include "skin/sSkinnedControl.h"
 
 #include <QWidget>
 
@@ -9,7 +9,7 @@
 
 namespace tarnlok {
 
-class TsGauge : public TControl<QWidget> {
+class TsGauge : public TsSkinnedControl<QWidget> {
 public:
     explicit TsGauge(TComponent* owner = nullptr);
     std::string ClassName() const override { return "TsGauge"; }

@@ -12,7 +12,7 @@ ComponentRegistration<TsGroupBox> groupRegistration("TsGroupBox");
 ComponentRegistration<TsRadioGroup> radioGroupRegistration("TsRadioGroup");
 }  // namespace
 
-TsGroupBox::TsGroupBox(TComponent* owner) : TControl<QGroupBox>(owner) {
+TsGroupBox::TsGroupBox(TComponent* owner) : TsSkinnedControl<QGroupBox>(owner) {
     props_.skinSection = "GROUPBOX";
     setFocusPolicy(Qt::NoFocus);
 }
@@ -23,12 +23,12 @@ bool TsGroupBox::SetProperty(const std::string& name, const FormValue& v) {
     } else if (name == "ParentBackground") {
         setAutoFillBackground(!v.AsBoolean());
     } else {
-        return TControl<QGroupBox>::SetProperty(name, v);
+        return TsSkinnedControl<QGroupBox>::SetProperty(name, v);
     }
     return true;
 }
 
-TsRadioButton::TsRadioButton(TComponent* owner) : TControl<QRadioButton>(owner) {
+TsRadioButton::TsRadioButton(TComponent* owner) : TsSkinnedControl<QRadioButton>(owner) {
     props_.skinSection = "RADIOBUTTON";
 }
 

@@ -2,7 +2,7 @@
 // buttons (TsRadioButton).
 #pragma once
 
-#include "platform/qt/control.h"
+#include "skin/sSkinnedControl.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
@@ -12,14 +12,14 @@
 
 namespace tarnlok {
 
-class TsGroupBox : public TControl<QGroupBox> {
+class TsGroupBox : public TsSkinnedControl<QGroupBox> {
 public:
     explicit TsGroupBox(TComponent* owner = nullptr);
     std::string ClassName() const override { return "TsGroupBox"; }
     bool SetProperty(const std::string& name, const FormValue& value) override;
 };
 
-class TsRadioButton : public TControl<QRadioButton> {
+class TsRadioButton : public TsSkinnedControl<QRadioButton> {
 public:
     explicit TsRadioButton(TComponent* owner = nullptr);
     std::string ClassName() const override { return "TsRadioButton"; }

@@ -9,7 +9,7 @@ namespace {
 ComponentRegistration<TsMemo> registration("TsMemo");
 }
 
-TsMemo::TsMemo(TComponent* owner) : TControl<QPlainTextEdit>(owner) {
+TsMemo::TsMemo(TComponent* owner) : TsSkinnedControl<QPlainTextEdit>(owner) {
     props_.skinSection = "EDIT";
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -39,7 +39,7 @@ bool TsMemo::SetProperty(const std::string& name, const FormValue& v) {
     } else if (name == "BoundLabel.Active") {
         if (v.AsBoolean()) throw EFormError("bound labels are not supported");
     } else {
-        return TControl<QPlainTextEdit>::SetProperty(name, v);
+        return TsSkinnedControl<QPlainTextEdit>::SetProperty(name, v);
     }
     return true;
 }

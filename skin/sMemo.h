@@ -1,7 +1,7 @@
 // Multi-line memo (TsMemo).
 #pragma once
 
-#include "platform/qt/control.h"
+#include "skin/sSkinnedControl.h"
 
 #include <QPlainTextEdit>
 
@@ -10,7 +10,7 @@
 
 namespace tarnlok {
 
-class TsMemo : public TControl<QPlainTextEdit> {
+class TsMemo : public TsSkinnedControl<QPlainTextEdit> {
 public:
     explicit TsMemo(TComponent* owner = nullptr);
     std::string ClassName() const override { return "TsMemo"; }

@@ -11,7 +11,7 @@ ComponentRegistration<TsPageControl> pageControlRegistration("TsPageControl");
 ComponentRegistration<TsTabSheet> tabSheetRegistration("TsTabSheet");
 }  // namespace
 
-TsTabSheet::TsTabSheet(TComponent* owner) : TControl<QWidget>(owner) {
+TsTabSheet::TsTabSheet(TComponent* owner) : TsSkinnedControl<QWidget>(owner) {
     props_.skinSection = "TABSHEET";
     setFocusPolicy(Qt::NoFocus);
 }
@@ -44,12 +44,12 @@ bool TsTabSheet::SetProperty(const std::string& name, const FormValue& v) {
     } else if (name == "Visible" || name == "Left" || name == "Top" || name == "Width" || name == "Height") {
         throw EFormError("a page is placed and shown by its page control");
     } else {
-        return TControl<QWidget>::SetProperty(name, v);
+        return TsSkinnedControl<QWidget>::SetProperty(name, v);
     }
     return true;
 }
 
-TsPageControl::TsPageControl(TComponent* owner) : TControl<QWidget>(owner) {
+TsPageControl::TsPageControl(TComponent* owner) : TsSkinnedControl<QWidget>(owner) {
     props_.skinSection = "PAGECONTROL";
     setFocusPolicy(Qt::NoFocus);
 }
@@ -64,11 +64,11 @@ bool TsPageControl::SetProperty(const std::string& name, const FormValue& v) {
         activePageName_ = v.AsIdentifier();
         return true;
     }
-    return TControl<QWidget>::SetProperty(name, v);
+    return TsSkinnedControl<QWidget>::SetProperty(name, v);
 }
 
 void TsPageControl::Loaded() {
-    TControl<QWidget>::Loaded();
+    TsSkinnedControl<QWidget>::Loaded();
     // The pages are read after the page control; the named one is looked
     // up now.
     if (!activePageName_.empty()) {
@@ -123,7 +123,7 @@ void TsPageControl::SetActivePage(TsTabSheet* page) {
 }
 
 void TsPageControl::resizeEvent(QResizeEvent* event) {
-    TControl<QWidget>::resizeEvent(event);
+    TsSkinnedControl<QWidget>::resizeEvent(event);
     for (TsTabSheet* p : pages_) p->setGeometry(rect());
 }
 

@@ -2,7 +2,7 @@
 // tabs are not shown: the active page fills the control.
 #pragma once
 
-#include "platform/qt/control.h"
+#include "skin/sSkinnedControl.h"
 
 #include <QWidget>
 
@@ -13,7 +13,7 @@ namespace tarnlok {
 
 class TsPageControl;
 
-class TsTabSheet : public TControl<QWidget> {
+class TsTabSheet : public TsSkinnedControl<QWidget> {
 public:
     explicit TsTabSheet(TComponent* owner = nullptr);
     ~TsTabSheet() override;
@@ -32,7 +32,7 @@ private:
     TsPageControl* pageControl_ = nullptr;
 };
 
-class TsPageControl : public TControl<QWidget> {
+class TsPageControl : public TsSkinnedControl<QWidget> {
 public:
     explicit TsPageControl(TComponent* owner = nullptr);
     ~TsPageControl() override;

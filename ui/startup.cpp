@@ -2,6 +2,8 @@
 
 #include "engine/settings.h"
 #include "platform/qt/application.h"
+#include "skin/sSkinManager.h"
+#include "ui/sDialogs.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -10,6 +12,10 @@ namespace tarnlok {
 
 ProgramWindows StartProgram() {
     Application().SetTitle("Tarnlok");
+    // The skin engine reports a skin it refuses in the program's message box.
+    GlobalSkinData().ShowError = [](const std::string& text) {
+        ShowMessageBox(text, MessageKind::Error, ButtonSet(mbOK), 0);
+    };
     QApplication::setWindowIcon(QIcon(":/icon/tarnlok.png"));
     ProgramWindows windows;
     windows.mainForm = std::make_unique<TMainForm>();

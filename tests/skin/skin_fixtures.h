@@ -1,0 +1,104 @@
+// Helpers shared by the skin tests: the application object that the
+// manager's broadcast needs, small stored skins built in code, the built-in
+// skin read from the main window's description, and a clean slate of the
+// process-wide skin state between tests.
+#pragma once
+
+#include "platform/qt/formfile.h"
+#include "skin/sSkinManager.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace skin_test {
+
+inline void EnsureApplication() {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "skin_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+}
+
+// Forgets every table and the holder's state left by an earlier test.
+inline void ResetSkinState() {
+    tarnlok::ClearSkinTables();
+    tarnlok::TsSkinData& d = tarnlok::GlobalSkinData();
+    d.ActiveManager = nullptr;
+    d.SkinFile.reset();
+    d.SkinPath.clear();
+    d.SkinDirectory.clear();
+    d.Version = 0;
+    d.Author.clear();
+    d.Description.clear();
+    d.Ready = true;
+    d.SkinChanging = false;
+    d.SuppressApply = false;
+    d.ShowError = nullptr;
+}
+
+inline QByteArray BmpBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
+    return bytes;
+}
+
+
+// A stored skin with the given sections, one mask per section ("BORDERSMASK"
+// at (0, 0, 6, 6)) and a 12 x 12 master bitmap.
+inline tarnlok::TsStoredSkin SmallSkin(const std::string& name, std::initializer_list<const char*> sections) {
+    tarnlok::TsStoredSkin skin;
+    skin.Name = name;
+    QImage master(12, 12, QImage::Format_RGB888);
+    master.fill(Qt::gray);
+    skin.MasterBitmap = BmpBytes(master);
+    for (const char* s : sections) {
+        tarnlok::TsSkinGeneral g;
+        g.SectionName = s;
+        skin.GeneralData.push_back(g);
+        tarnlok::TsSkinImage im;
+        im.SectionName = s;
+        im.PropertyName = "BORDERSMASK";
+        im.Right = 6;
+        im.Bottom = 6;
+        skin.Images.push_back(im);
+    }
+    return skin;
+}
+
+inline std::string SourcePath(const std::string& relative) {
+    return std::string(TARNLOK_SOURCE_DIR) + "/" + relative;
+}
+
+// The component node named `name` anywhere below `node`.
+inline const tarnlok::FormNode* FindNode(const tarnlok::FormNode& node, const std::string& name) {
+    if (node.name == name) return &node;
+    for (const auto& child : node.children) {
+        if (const tarnlok::FormNode* found = FindNode(child, name)) return found;
+    }
+    return nullptr;
+}
+
+// A manager built from the sSkinManager1 entry of the main window's
+// description, as the window reads it: properties while loading, then Loaded.
+inline std::unique_ptr<tarnlok::TsSkinManager> BuiltInManager() {
+    static const tarnlok::FormNode form =
+        tarnlok::ParseFormFile(QString::fromStdString(SourcePath("resources/forms/main.form")));
+    const tarnlok::FormNode* node = FindNode(form, "sSkinManager1");
+    if (!node) throw std::runtime_error("main.form has no sSkinManager1");
+    auto manager = std::make_unique<tarnlok::TsSkinManager>();
+    manager->BeginLoading();
+    for (const auto& p : node->properties) manager->SetProperty(p.name, p.value);
+    manager->EndLoading();
+    manager->Loaded();
+    return manager;
+}
+
+}  // namespace skin_test
