@@ -55,7 +55,9 @@ std::optional<long long> ReadInteger(const std::string& text) {
         else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
         else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
         else return std::nullopt;
-        value = value * base + digit;
+        // Saturate rather than overflow: callers clamp to their field's range.
+        constexpr long long kLimit = std::numeric_limits<long long>::max() / 16 - 16;
+        value = value > kLimit ? kLimit : value * base + digit;
     }
     return negative ? -value : value;
 }
