@@ -1,4 +1,5 @@
 #include "crypto/keyderive.h"
+#include "crypto/bytes.h"
 
 #include <algorithm>
 #include <array>
@@ -107,17 +108,6 @@ static_assert(kPiPool[0] == 0x24 && kPiPool[1] == 0x3F && kPiPool[2] == 0x6A && 
 constexpr uint32_t kMixKeyConstants[4] = {0x55555555, 0xAAAAAAAA, 0x33333333, 0xCCCCCCCC};
 
 constexpr uint8_t kPadding[8] = {0x01, 0, 0, 0, 0, 0, 0, 0};
-
-inline uint32_t LoadLittleEndian(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
-inline void StoreLittleEndian(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 void Stir(KeyHashContext& context) {
     uint32_t a = context.x[3];

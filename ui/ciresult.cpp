@@ -6,15 +6,6 @@
 
 namespace tarnlok {
 
-namespace {
-template <typename T>
-T* Find(TComponent& owner, const std::string& name) {
-    auto* c = dynamic_cast<T*>(owner.FindComponent(name));
-    if (!c) throw EFormError("The window description lacks " + name);
-    return c;
-}
-}  // namespace
-
 TResultForm::TResultForm(TComponent* owner) : TForm(owner) {}
 
 void TResultForm::Create() { CreateFromDescription(":/forms/ciresult.form"); }
@@ -25,9 +16,9 @@ HandlerTable TResultForm::Handlers() {
 
 void TResultForm::Loaded() {
     TForm::Loaded();
-    sGroupBox1 = Find<TsGroupBox>(*this, "sGroupBox1");
-    sMemo = Find<TsMemo>(*this, "sMemo");
-    sButton1 = Find<TsButton>(*this, "sButton1");
+    sGroupBox1 = FindRequired<TsGroupBox>("sGroupBox1");
+    sMemo = FindRequired<TsMemo>("sMemo");
+    sButton1 = FindRequired<TsButton>("sButton1");
 }
 
 void TResultForm::Clear() { sMemo->ClearLines(); }

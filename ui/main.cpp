@@ -20,13 +20,6 @@ namespace tarnlok {
 
 namespace {
 
-template <typename T>
-T* Find(TComponent& owner, const std::string& name) {
-    auto* c = dynamic_cast<T*>(owner.FindComponent(name));
-    if (!c) throw EFormError("The window description lacks " + name);
-    return c;
-}
-
 SkinnedMessageBoxes& DefaultMessages() {
     static SkinnedMessageBoxes messages;
     return messages;
@@ -78,17 +71,17 @@ HandlerTable TMainForm::Handlers() {
 
 void TMainForm::Loaded() {
     TForm::Loaded();
-    sPageControl = Find<TsPageControl>(*this, "sPageControl");
-    sButton1 = Find<TsButton>(*this, "sButton1");
-    ActionGroup = Find<TsRadioGroup>(*this, "ActionGroup");
-    sLabel4 = Find<TsLabel>(*this, "sLabel4");
-    PasswordEdit = Find<TsEdit>(*this, "PasswordEdit");
-    OkButton = Find<TsButton>(*this, "OkButton");
-    sButton2 = Find<TsButton>(*this, "sButton2");
-    sLabel1 = Find<TsLabel>(*this, "sLabel1");
-    Progressbar = Find<TsGauge>(*this, "Progressbar");
-    LbMD51 = Find<TLbMD5>(*this, "LbMD51");
-    OpenDialog1 = Find<TOpenDialog>(*this, "OpenDialog1");
+    sPageControl = FindRequired<TsPageControl>("sPageControl");
+    sButton1 = FindRequired<TsButton>("sButton1");
+    ActionGroup = FindRequired<TsRadioGroup>("ActionGroup");
+    sLabel4 = FindRequired<TsLabel>("sLabel4");
+    PasswordEdit = FindRequired<TsEdit>("PasswordEdit");
+    OkButton = FindRequired<TsButton>("OkButton");
+    sButton2 = FindRequired<TsButton>("sButton2");
+    sLabel1 = FindRequired<TsLabel>("sLabel1");
+    Progressbar = FindRequired<TsGauge>("Progressbar");
+    LbMD51 = FindRequired<TLbMD5>("LbMD51");
+    OpenDialog1 = FindRequired<TOpenDialog>("OpenDialog1");
     // Until a skinned frame draws its own close button, the desktop's frame
     // offers one, so that the window can be closed.
     setWindowFlag(Qt::WindowCloseButtonHint, true);

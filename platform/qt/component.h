@@ -44,6 +44,14 @@ public:
     const std::vector<TComponent*>& Components() const { return components_; }
     int ComponentCount() const { return static_cast<int>(components_.size()); }
     TComponent* FindComponent(const std::string& name) const;
+    // The owned component of that name and class; throws EFormError when the
+    // description lacks it.
+    template <typename T>
+    T* FindRequired(const std::string& name) const {
+        auto* c = dynamic_cast<T*>(FindComponent(name));
+        if (!c) throw EFormError("The window description lacks " + name);
+        return c;
+    }
 
     bool Loading() const { return loading_; }
     bool Destroying() const { return destroying_; }

@@ -11,6 +11,7 @@
 #include "skin/sLabel.h"
 #include "ui/sDialogs.h"
 #include "ui/startup.h"
+#include "tests/ui/ui_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace {
+
+using tarnlok::test::WhenModalShows;
 
 QString g_outDir;
 int g_failures = 0;
@@ -46,24 +49,6 @@ void Grab(QWidget* window, const char* name) {
     } else {
         std::printf("%s\n", qPrintable(path));
     }
-}
-
-// Runs `action` once a modal window of class T shows.
-template <typename T>
-void WhenModalShows(std::function<void(T*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* window = dynamic_cast<T*>(w); window && window->isVisible() && window->isModal()) {
-                timer->stop();
-                timer->deleteLater();
-                action(window);
-                return;
-            }
-        }
-    });
-    timer->start();
 }
 
 class TourDialogs : public tarnlok::PlatformDialogs {
