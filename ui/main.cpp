@@ -89,8 +89,8 @@ void TMainForm::Loaded() {
     Progressbar = Find<TsGauge>(*this, "Progressbar");
     LbMD51 = Find<TLbMD5>(*this, "LbMD51");
     OpenDialog1 = Find<TOpenDialog>(*this, "OpenDialog1");
-    // Until a skinned frame draws its own close button, the desktop's frame
-    // offers one, so that the window can be closed.
+    // Without a skin the desktop draws the frame; it offers a close button
+    // too, so that the window can still be closed.
     setWindowFlag(Qt::WindowCloseButtonHint, true);
 }
 
