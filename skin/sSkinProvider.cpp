@@ -211,11 +211,19 @@ void TsSkinProvider::ResolveSkin() {
     const int si = SkinData.SkinIndex;
     const std::string& section = SkinData.SkinSection();
     auto mask = [&](const char* property) { return si >= 0 ? GetMaskIndex(si, section, property) : -1; };
-    close_.MaskIndex = mask("BICONCLOSE");
-    max_.MaskIndex = mask("BICONMAX");
-    min_.MaskIndex = mask("BICONMIN");
-    help_.MaskIndex = mask("BICONHELP");
-    normMask_ = mask("BICONNORM");
+    // A section without caption buttons of its own (DIALOG, in the built-in
+    // skin) borrows those of the standard frame, so that a window's close
+    // button can be seen where it can be clicked.
+    const bool ownButtons = mask("BICONCLOSE") >= 0;
+    const int formIndex = ownButtons || si < 0 ? -1 : GetSkinIndex("FORM");
+    auto button = [&](const char* property) {
+        return formIndex >= 0 ? GetMaskIndex(formIndex, "FORM", property) : mask(property);
+    };
+    close_.MaskIndex = button("BICONCLOSE");
+    max_.MaskIndex = button("BICONMAX");
+    min_.MaskIndex = button("BICONMIN");
+    help_.MaskIndex = button("BICONHELP");
+    normMask_ = button("BICONNORM");
     gripMask_ = mask("GRIPIMAGE");
     titleButtonMask_ = mask("TITLEBUTTON");
     titleIndex_ = si >= 0 ? GetSkinIndex("FORMTITLE") : -1;

@@ -310,6 +310,7 @@ TEST_F(FrameTest, SkinWithoutTheSectionLeavesThePlatformFrame) {
     EXPECT_EQ(form->size(), QSize(232, 83));
     p->SetSkinSection("DIALOG");
     EXPECT_TRUE(p->Skinned());
+    EXPECT_EQ(p->ButtonWidth(), kBtn);  // borrowed from FORM: DIALOG has no caption buttons
     EXPECT_EQ(form->size(), QSize(232 + 2 * kBW, 83 + kBH + kCH + 1 + kBH));
 }
 
