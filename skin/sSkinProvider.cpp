@@ -282,6 +282,7 @@ void TsSkinProvider::ApplyFrame() {
     } else if (frameApplied_) {
         frameApplied_ = false;
         f->SetNonClientMargins(QMargins());
+        f->clearMask();
         setFrameless(false);
         f->setMouseTracking(formTracking_);
         for (CaptionButton* b : {&close_, &max_, &min_, &help_}) b->State = 0;
@@ -515,6 +516,18 @@ void TsSkinProvider::PaintFrame() {
             savedBackground_ = cache.copy();
             savedBackgroundState_ = state;
         }
+    }
+
+    // Where the frame's corners are transparent, the window is cut away so
+    // that the desktop shows through.
+    if (hasBorder && IsValidMaskIndex(SkinData.BorderIndex)) {
+        QRegion shape(0, 0, W, H);
+        QImage scratch = MakeBitmap24(W, H);
+        PaintBordersWithRegion(scratch, shape, false, state, MaskTable()[SkinData.BorderIndex]);
+        if (shape == QRegion(0, 0, W, H)) shape = QRegion();
+        if (f->mask() != shape) f->setMask(shape);
+    } else if (!f->mask().isEmpty()) {
+        f->clearMask();
     }
 
     LayoutButtons();

@@ -118,6 +118,12 @@ TEST_F(FrameTest, SkinnedFrameSurroundsTheUnchangedClientArea) {
     EXPECT_EQ(info.Bmp->size(), form->size());
     EXPECT_EQ(info.X, kBW + 3);
     EXPECT_EQ(info.Y, kBW + kCH + 3 + 1);
+
+    // The frame's rounded top corners are cut out of the window.
+    EXPECT_FALSE(form->mask().contains(QPoint(0, 0)));
+    EXPECT_FALSE(form->mask().contains(QPoint(form->width() - 1, 0)));
+    EXPECT_TRUE(form->mask().contains(QPoint(form->width() / 2, 0)));
+    EXPECT_TRUE(form->mask().contains(QPoint(0, form->height() - 1)));
 }
 
 TEST_F(FrameTest, CaptionButtonsFollowBorderIconsAndStyle) {
@@ -289,6 +295,7 @@ TEST_F(FrameTest, RemovingTheSkinBringsThePlatformFrameBack) {
     EXPECT_FALSE(p->Skinned());
     EXPECT_FALSE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(form->NonClientMargins(), QMargins());
+    EXPECT_TRUE(form->mask().isEmpty());
     EXPECT_EQ(form->size(), QSize(232 + 6, 83 + 6));
     EXPECT_EQ(form->ClientArea()->size(), QSize(232, 83));
     EXPECT_EQ(p->HitTest({5, 5}), HTCLIENT);  // the desktop's frame lies outside the window
