@@ -318,6 +318,7 @@ void TsSkinProvider::HandleSkinMessage(TMessage& m) {
         break;
     case SM_REFRESH:
         SkinData.BGChanged = true;
+        savedBackground_ = QImage();
         SkinData.Updating = false;
         if (form_) form_->update();
         break;
@@ -475,7 +476,9 @@ int TsSkinProvider::HitTest(QPoint p) const {
 // ---- painting ----
 
 const QImage& TsSkinProvider::FramePicture() {
-    if (Skinned() && form_ &&
+    // While the skin is being changed its tables are not complete: the old
+    // picture serves until the change is over.
+    if (Skinned() && form_ && GlobalSkinData().Ready &&
         (SkinData.BGChanged || SkinData.CacheBmp.size() != form_->size()))
         PaintFrame();
     return SkinData.CacheBmp;
@@ -773,8 +776,8 @@ bool TsSkinProvider::eventFilter(QObject* watched, QEvent* event) {
 
     switch (type) {
     case QEvent::Paint: {
-        if (!GlobalSkinData().Ready && SkinData.CacheBmp.size() != f->size()) return false;
-        const QImage& picture = GlobalSkinData().Ready ? FramePicture() : SkinData.CacheBmp;
+        const QImage& picture = FramePicture();
+        if (picture.size() != f->size()) return false;  // nothing to show yet: the plain form
         QPainter painter(f);
         painter.setClipRegion(static_cast<QPaintEvent*>(event)->region());
         painter.drawImage(QPoint(0, 0), picture);
