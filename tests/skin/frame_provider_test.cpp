@@ -309,6 +309,21 @@ TEST_F(FrameTest, RemovingTheSkinBringsThePlatformFrameBack) {
     EXPECT_EQ(form->size(), QSize(232 + 6 + 2 * kBW, 83 + 6 + kBH + kCH + 1 + kBH));
 }
 
+TEST_F(FrameTest, SkinChangesKeepAModalWindowOpen) {
+    TsSkinProvider* p = MakeForm(TFormBorderStyle::bsDialog, biSystemMenu);
+    bool visibleUnskinned = false, visibleSkinned = false;
+    QTimer::singleShot(0, [&] {
+        manager->SetActive(false);
+        visibleUnskinned = form->isVisible() && !p->Skinned();
+        manager->SetActive(true);
+        visibleSkinned = form->isVisible() && p->Skinned();
+        form->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_TRUE(visibleUnskinned);
+    EXPECT_TRUE(visibleSkinned);
+}
+
 TEST_F(FrameTest, SkinWithoutTheSectionLeavesThePlatformFrame) {
     TsSkinProvider* p = MakeForm(TFormBorderStyle::bsDialog, biSystemMenu);
     p->SetSkinSection("NO SUCH SECTION");
