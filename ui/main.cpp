@@ -82,8 +82,8 @@ void TMainForm::Loaded() {
     Progressbar = FindRequired<TsGauge>("Progressbar");
     LbMD51 = FindRequired<TLbMD5>("LbMD51");
     OpenDialog1 = FindRequired<TOpenDialog>("OpenDialog1");
-    // Until a skinned frame draws its own close button, the desktop's frame
-    // offers one, so that the window can be closed.
+    // Without a skin the desktop draws the frame; it offers a close button
+    // too, so that the window can still be closed.
     setWindowFlag(Qt::WindowCloseButtonHint, true);
 }
 

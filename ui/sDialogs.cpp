@@ -4,6 +4,7 @@
 #include "platform/qt/desktop.h"
 #include "skin/sButton.h"
 #include "skin/sLabel.h"
+#include "skin/sSkinProvider.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -107,6 +108,11 @@ std::string MessageBoxTitle(MessageKind kind) {
 
 TsMessageForm::TsMessageForm(const std::string& text, MessageKind kind, MessageButtons buttonSet)
     : TForm(nullptr) {
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    provider_ = new TsSkinProvider(this);
+    provider_->SetName("SkinProvider");
+    provider_->MakeSkinMenu = false;
+    provider_->Loaded();
     setFont(MessageFont());
     ClientArea()->setFont(font());
     QFontMetrics fm(font());
@@ -182,6 +188,7 @@ TsMessageForm::TsMessageForm(const std::string& text, MessageKind kind, MessageB
 
 int TsMessageForm::Execute(int helpContext) {
     helpContext_ = helpContext;
+    provider_->SetSkinSection("DIALOG");
     if (!buttons_.empty()) buttons_.front()->setFocus(Qt::OtherFocusReason);
     return ShowModal();
 }

@@ -18,6 +18,7 @@ namespace tarnlok {
 
 class TsBitBtn;
 class TsLabel;
+class TsSkinProvider;
 
 // MulDiv(a, b, c): a times b divided by c, rounded to the nearest integer.
 int MulDiv(int a, int b, int c);
@@ -50,12 +51,15 @@ public:
     QLabel* Image() const { return image_; }
     const std::vector<TsBitBtn*>& Buttons() const { return buttons_; }
     const MessageLayout& Layout() const { return layout_; }
+    // Draws the box's frame from the skin (section DIALOG once shown).
+    TsSkinProvider* SkinProvider() const { return provider_; }
 
     // Shows the box centred over the main window, the focus on the first
     // button, and returns the result of the button that closed it.
     int Execute(int helpContext);
 
 private:
+    TsSkinProvider* provider_ = nullptr;
     TsLabel* message_ = nullptr;
     QLabel* image_ = nullptr;
     std::vector<TsBitBtn*> buttons_;

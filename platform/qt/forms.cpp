@@ -48,6 +48,7 @@ bool TForm::SetProperty(const std::string& name, const FormValue& v) {
         const std::string& s = v.AsIdentifier();
         if (s != "bsDialog" && s != "bsSingle")
             throw EFormError("only fixed-size frames are supported, not " + s);
+        borderStyle_ = s == "bsDialog" ? TFormBorderStyle::bsDialog : TFormBorderStyle::bsSingle;
     } else if (name == "BorderIcons") {
         bool systemMenu = false;
         for (const std::string& icon : v.AsIdentifiers()) {

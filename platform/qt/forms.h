@@ -18,6 +18,11 @@ enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
 
 enum class FormPosition { Designed, ScreenCenter, MainFormCenter, OwnerFormCenter };
 
+// The kind of frame a form asks for. Forms are fixed-size, so only bsDialog
+// and bsSingle are read from descriptions; a frame skinner reads the style
+// to size the frame it draws.
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+
 // The window is the frame; the client area is a child widget of exactly the
 // client size inside it. Controls are placed in the client area, so a
 // skin can later draw the frame itself (set NonClientMargins and paint in
@@ -45,6 +50,8 @@ public:
     void SetClientSize(int width, int height);
     QSize ClientSize() const { return clientSize_; }
     int BorderWidth() const { return borderWidth_; }
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle style) { borderStyle_ = style; }
     void SetBorderWidth(int width);
     // Room around the client area (and its border band) for a frame drawn
     // by the program itself; zero while the desktop draws the frame.
@@ -97,6 +104,7 @@ private:
     QWidget* client_ = nullptr;
     QSize clientSize_{0, 0};
     int borderWidth_ = 0;
+    TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSingle;
     QMargins nonClient_;
     FormPosition position_ = FormPosition::Designed;
     bool placed_ = false;
