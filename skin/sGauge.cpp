@@ -88,6 +88,9 @@ void DrawNeedle(QPainter& p, const QRect& area, int percent, const QColor& line)
 TsGauge::TsGauge(TComponent* owner) : TsSkinnedControl<QWidget>(owner) {
     props_.skinSection = "GAUGE";
     setFocusPolicy(Qt::NoFocus);
+    // Both looks cover the whole gauge, so nothing behind it need be drawn
+    // first when the progress repaints it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(120, 30);
 }
 

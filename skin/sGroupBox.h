@@ -56,7 +56,7 @@ public:
     // Space between the edges and the glyph and text.
     int Margin() const { return margin_; }
     void SetMargin(int margin);
-    // Space between the glyph and the text.
+    // Space between the glyph and the text (3 pixels unless set).
     int TextIndent() const { return textIndent_; }
     void SetTextIndent(int indent);
     bool ShowFocus() const { return showFocus_; }
@@ -99,7 +99,7 @@ private:
     QSize GlyphSize() const;
 
     int margin_ = 2;
-    int textIndent_ = 0;
+    int textIndent_ = 3;
     bool showFocus_ = true;
     bool readOnly_ = false;
     TsDisabledKind disabledKind_ = dkBlended;

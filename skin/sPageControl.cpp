@@ -76,6 +76,7 @@ void TsTabSheet::PaintControl(QPaintEvent*) {
                 PaintItem(SkinData.SkinIndex, SkinData.SkinSection(), SkinData.ParentBackground(), SkinData.CacheBmp,
                           pos(), 0, false);
             SkinData.BGChanged = false;
+            SendToChildren(this, SM_PARENTPAINTED);
         }
     }
     if (SkinData.CacheBmp.size() != size()) return;

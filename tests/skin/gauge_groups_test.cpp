@@ -104,7 +104,7 @@ TEST_F(GroupsTest, RadioGlyphShowsTheButtonsCheckAndState) {
         button.setDown(c.down);
         // The glyph sits at the margin, centred in the height.
         EXPECT_EQ(button.GlyphRect(), QRect(2, 7, 4, 4));
-        EXPECT_EQ(button.TextRect(), (TsRect{6, 2, 91, 16}));
+        EXPECT_EQ(button.TextRect(), (TsRect{9, 2, 91, 16}));
         const QImage img = Picture(button);
         EXPECT_EQ(CountColor(img, QRect(2, 7, 4, 4), c.glyph), 16);
     }
@@ -123,10 +123,10 @@ TEST_F(GroupsTest, RadioWithoutGlyphMasksKeepsRoomAndTakesItsParentsColour) {
     button.show();
     button.ensurePolished();
     EXPECT_EQ(button.GlyphRect(), QRect(2, 1, 16, 16));
-    EXPECT_EQ(button.TextRect().Left, 18);
+    EXPECT_EQ(button.TextRect().Left, 21);
     const QImage img = Picture(button);
     // The section's plain fill gives way to the parent's colour, and no
     // glyph is drawn in the room kept for it.
-    EXPECT_EQ(CountColor(img, QRect(0, 0, 18, 18), 0x996633), 18 * 18);
+    EXPECT_EQ(CountColor(img, QRect(0, 0, 20, 18), 0x996633), 20 * 18);
     EXPECT_EQ(OverrideColor(), sTransparentColor);
 }
