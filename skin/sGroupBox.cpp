@@ -124,6 +124,7 @@ TsRect TsGroupBox::CaptionRect() const {
 
 bool TsGroupBox::UpdateCache() {
     if (!SkinData.Skinned()) return false;
+    if (title() != paintedTitle_) SkinData.BGChanged = true;
     if (!PaintSuspended(SkinData) &&
         (SkinData.CacheBmp.size() != size() || (SkinData.BGChanged && !SkinData.FrozenCache)))
         RepaintCache();
@@ -154,6 +155,7 @@ void TsGroupBox::RepaintCache() {
         painter.setFont(font());
         WriteTextEx(painter, title(), true, false, si, DT_CENTER | DT_NOPREFIX, caption);
     }
+    paintedTitle_ = title();
     SkinData.BGChanged = false;
     // The controls in the group stand on this image.
     for (QObject* o : children()) {
@@ -171,6 +173,11 @@ void TsGroupBox::PaintControl(QPaintEvent* event) {
     }
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), SkinData.CacheBmp);
+}
+
+void TsGroupBox::changeEvent(QEvent* event) {
+    TsSkinnedControl<QGroupBox>::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::EnabledChange) SkinData.Invalidate();
 }
 
 TsRadioButton::TsRadioButton(TComponent* owner) : TsSkinnedControl<QRadioButton>(owner) {

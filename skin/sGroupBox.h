@@ -37,12 +37,14 @@ public:
 
 protected:
     void PaintControl(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void RepaintCache();
 
     TsCaptionLayout captionLayout_ = clTopLeft;
     int captionYOffset_ = 0;
+    QString paintedTitle_;  // the caption in the painted image
 };
 
 enum TsTextAlignment { taLeftJustify, taRightJustify };
