@@ -130,3 +130,21 @@ TEST_F(GroupsTest, RadioWithoutGlyphMasksKeepsRoomAndTakesItsParentsColour) {
     EXPECT_EQ(CountColor(img, QRect(0, 0, 20, 18), 0x996633), 20 * 18);
     EXPECT_EQ(OverrideColor(), sTransparentColor);
 }
+
+TEST_F(GroupsTest, OwnGlyphPicturesTakeThePlaceOfTheSkins) {
+    UseSkin({Section("RADIOBUTTON", 0xFFFFFF)},
+            {Mask("RADIOBUTTON", "GLYPHCHECKED", 0, 20, 12, 24, 3)}, Master({{0, 20, 12, 24, 0x003000}}));
+    QImage checked(6, 6, QImage::Format_RGB32);
+    checked.fill(QColor(0, 0, 255));
+    checked.setPixelColor(0, 0, ToQ(sTransparentColor));
+    TsRadioButton button;
+    button.ensurePolished();
+    button.resize(95, 18);
+    button.setChecked(true);
+    button.SetGlyphs(checked, QImage());
+    EXPECT_EQ(button.GlyphRect(), QRect(2, 6, 6, 6));
+    const QImage img = Picture(button);
+    EXPECT_EQ(CountColor(img, QRect(2, 6, 6, 6), 0xFF0000), 35);
+    EXPECT_EQ(Pixel(img, 2, 6), 0xFFFFFFu);  // magenta leaves the background
+    EXPECT_EQ(CountColor(img, QRect(0, 0, 95, 18), 0x003000), 0);
+}
