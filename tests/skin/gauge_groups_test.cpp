@@ -148,3 +148,16 @@ TEST_F(GroupsTest, OwnGlyphPicturesTakeThePlaceOfTheSkins) {
     EXPECT_EQ(Pixel(img, 2, 6), 0xFFFFFFu);  // magenta leaves the background
     EXPECT_EQ(CountColor(img, QRect(0, 0, 95, 18), 0x003000), 0);
 }
+
+TEST_F(GroupsTest, ActionGroupPlacesItsTwoItemsAsTheMainWindowShowsThem) {
+    // The main window's "Action": 105 x 54, two items, a font 13 pixels high.
+    QFont font;
+    for (int px = 8; px <= 16 && QFontMetrics(font).height() != 13; ++px) font.setPixelSize(px);
+    if (QFontMetrics(font).height() != 13) GTEST_SKIP() << "no font of height 13 here";
+    TsRadioGroup group;
+    group.setFont(font);
+    group.resize(105, 54);
+    group.SetItems({"Encrypt", "Decrypt"});
+    EXPECT_EQ(group.Button(0)->geometry(), QRect(8, 16, 95, 18));
+    EXPECT_EQ(group.Button(1)->geometry(), QRect(8, 34, 95, 18));
+}
