@@ -13,6 +13,12 @@ ComponentRegistration<TsLabel> registration("TsLabel");
 TsLabel::TsLabel(TComponent* owner) : TControl<QWidget>(owner) {
     setAttribute(Qt::WA_TranslucentBackground, false);
     setFocusPolicy(Qt::NoFocus);
+    SetTransparent(true);
+}
+
+void TsLabel::SetTransparent(bool value) {
+    setAutoFillBackground(!value);
+    update();
 }
 
 void TsLabel::SetCaption(const std::string& caption) {
@@ -64,7 +70,7 @@ bool TsLabel::SetProperty(const std::string& name, const FormValue& v) {
     } else if (name == "ShowAccelChar") {
         SetShowAccelChar(v.AsBoolean());
     } else if (name == "Transparent") {
-        setAutoFillBackground(!v.AsBoolean());
+        SetTransparent(v.AsBoolean());
     } else if (TControl<QWidget>::SetProperty(name, v)) {
         if (name.rfind("Font", 0) == 0 || name == "ParentFont") AdjustBounds();
     } else {

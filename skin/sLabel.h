@@ -1,5 +1,7 @@
 // Label (TsLabel): text drawn on its container's background, sized to its
-// caption unless AutoSize is off.
+// caption unless AutoSize is off. It is transparent from creation: whatever
+// its container paints (the skin's picture, when skinned) shows round the
+// text, which is drawn in the label's own font and colour.
 #pragma once
 
 #include "platform/qt/control.h"
@@ -22,6 +24,9 @@ public:
     void SetWordWrap(bool value);
     // "&" marks the next character as an access key ("&&" shows one "&").
     void SetShowAccelChar(bool value);
+    // Opaque labels fill their area with their colour first.
+    bool Transparent() const { return !autoFillBackground(); }
+    void SetTransparent(bool value);
     // The flags the caption is measured and drawn with.
     int TextFlags() const;
     void SetOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }

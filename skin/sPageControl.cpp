@@ -1,6 +1,11 @@
 #include "skin/sPageControl.h"
 
 #include "platform/qt/forms.h"
+#include "skin/sGraphUtils.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 
 #include <algorithm>
 
@@ -9,6 +14,29 @@ namespace tarnlok {
 namespace {
 ComponentRegistration<TsPageControl> pageControlRegistration("TsPageControl");
 ComponentRegistration<TsTabSheet> tabSheetRegistration("TsTabSheet");
+
+// Painting waits while the skin is being changed.
+bool PaintSuspended(const TsCommonData& link) { return link.Updating || !GlobalSkinData().Ready; }
+
+bool CacheDue(const TsCommonData& link, const QWidget* owner) {
+    if (link.CacheBmp.size() != owner->size()) return true;
+    return link.BGChanged && !link.FrozenCache;
+}
+
+void SendToChildren(QWidget* w, unsigned msg) {
+    for (QObject* o : w->children())
+        if (auto* child = qobject_cast<QWidget*>(o); child && !child->isWindow()) SendSkinMessage(child, msg);
+}
+
+TsRect ToTsRect(const QRect& r) { return TsRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}; }
+
+TsTabPosition TabPositionByName(const std::string& name) {
+    if (name == "tpTop") return tpTop;
+    if (name == "tpBottom") return tpBottom;
+    if (name == "tpLeft") return tpLeft;
+    if (name == "tpRight") return tpRight;
+    throw EFormError("unknown tab position " + name);
+}
 }  // namespace
 
 TsTabSheet::TsTabSheet(TComponent* owner) : TsSkinnedControl<QWidget>(owner) {
@@ -34,6 +62,26 @@ void TsTabSheet::SetParentComponent(TComponent* parent) {
     auto* pageControl = dynamic_cast<TsPageControl*>(parent);
     if (!pageControl) throw EFormError("a TsTabSheet belongs inside a TsPageControl");
     SetPageControl(pageControl);
+}
+
+void TsTabSheet::PaintControl(QPaintEvent*) {
+    // Unskinned, the page shows the page control's face.
+    if (!SkinData.Skinned()) return;
+    if (!PaintSuspended(SkinData)) {
+        // The page stands on the page control's image; bring that up to date first.
+        if (pageControl_) pageControl_->UpdateCache();
+        if (CacheDue(SkinData, this)) {
+            SkinData.PrepareCache();
+            if (!SkinData.CacheBmp.isNull())
+                PaintItem(SkinData.SkinIndex, SkinData.SkinSection(), SkinData.ParentBackground(), SkinData.CacheBmp,
+                          pos(), 0, false);
+            SkinData.BGChanged = false;
+            SendToChildren(this, SM_PARENTPAINTED);
+        }
+    }
+    if (SkinData.CacheBmp.size() != size()) return;
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), SkinData.CacheBmp);
 }
 
 bool TsTabSheet::SetProperty(const std::string& name, const FormValue& v) {
@@ -62,6 +110,10 @@ TsPageControl::~TsPageControl() {
 bool TsPageControl::SetProperty(const std::string& name, const FormValue& v) {
     if (name == "ActivePage") {
         activePageName_ = v.AsIdentifier();
+        return true;
+    }
+    if (name == "TabPosition") {
+        SetTabPosition(TabPositionByName(v.AsIdentifier()));
         return true;
     }
     return TsSkinnedControl<QWidget>::SetProperty(name, v);
@@ -119,7 +171,74 @@ void TsPageControl::SetActivePage(TsTabSheet* page) {
         page->raise();
     }
     if (old) old->hide();
+    SkinData.Invalidate();
     update();
+}
+
+void TsPageControl::SetTabPosition(TsTabPosition position) {
+    if (position == tabPosition_) return;
+    tabPosition_ = position;
+    SkinData.Invalidate();
+}
+
+std::string TsPageControl::TabSection() const {
+    switch (tabPosition_) {
+    case tpBottom: return SkinSection() + "BOTTOM";
+    case tpLeft: return SkinSection() + "LEFT";
+    case tpRight: return SkinSection() + "RIGHT";
+    case tpTop: break;
+    }
+    return SkinSection();
+}
+
+bool TsPageControl::UpdateCache() {
+    if (SkinData.OwnerDestroying()) return false;
+    // Resolved on every paint, as the tab position may have changed.
+    const std::string section = TabSection();
+    const int index = GetSkinIndex(section);
+    if (!IsValidSkinIndex(index)) return false;
+    if (!PaintSuspended(SkinData) && CacheDue(SkinData, this)) RepaintCache(index, section);
+    return SkinData.CacheBmp.size() == size() && !size().isEmpty();
+}
+
+void TsPageControl::RepaintCache(int skinIndex, const std::string& section) {
+    SkinData.PrepareCache();
+    QImage& cache = SkinData.CacheBmp;
+    if (cache.isNull()) return;
+    const QRect area = PageArea();
+    const TsRect r = ToTsRect(area);
+    // No tab row is drawn: the pages' tabs are never visible.
+    PaintItem(skinIndex, section, SkinData.ParentBackground(), cache, pos() + area.topLeft(), r, 0, false);
+    if (active_ && IsValidSkinIndex(active_->SkinData.SkinIndex)) {
+        const TsParentInfo self{&cache, active_->x(), active_->y(), true};
+        PaintItem(active_->SkinData.SkinIndex, active_->SkinData.SkinSection(), self, cache, active_->pos(), r, 0,
+                  false);
+    }
+    SkinData.BGChanged = false;
+    // The pages and the controls on them stand on this image.
+    for (TsTabSheet* page : pages_) {
+        SendSkinMessage(page, SM_PARENTCHANGED);
+        SendToChildren(page, SM_PARENTCHANGED);
+    }
+    SendToChildren(this, SM_PARENTPAINTED);
+}
+
+void TsPageControl::PaintControl(QPaintEvent*) {
+    if (!UpdateCache()) {
+        if (!SkinData.OwnerDestroying() && !IsValidSkinIndex(GetSkinIndex(TabSection()))) PaintPlain();
+        return;
+    }
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), SkinData.CacheBmp);
+}
+
+void TsPageControl::PaintPlain() {
+    QPainter painter(this);
+    QStyleOptionTabWidgetFrame option;
+    option.initFrom(this);
+    option.rect = PageArea();
+    option.tabBarSize = QSize(0, 0);
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
 }
 
 void TsPageControl::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,8 @@
 // Page control (TsPageControl) with its pages (TsTabSheet). The pages'
-// tabs are not shown: the active page fills the control.
+// tabs are not shown: the active page fills the control. Skinned, the page
+// control keeps its painted image (the section over the window behind it,
+// then the active page's section) and the pages and their controls take
+// their background from that image.
 #pragma once
 
 #include "skin/sSkinnedControl.h"
@@ -26,11 +29,16 @@ public:
     TsPageControl* PageControl() const { return pageControl_; }
     void SetPageControl(TsPageControl* pageControl);
 
+protected:
+    void PaintControl(QPaintEvent* event) override;
+
 private:
     friend class TsPageControl;
     std::string caption_;
     TsPageControl* pageControl_ = nullptr;
 };
+
+enum TsTabPosition { tpTop, tpBottom, tpLeft, tpRight };
 
 class TsPageControl : public TsSkinnedControl<QWidget> {
 public:
@@ -54,13 +62,30 @@ public:
     void AddPage(TsTabSheet* page);
     void RemovePage(TsTabSheet* page);
 
+    TsTabPosition TabPosition() const { return tabPosition_; }
+    void SetTabPosition(TsTabPosition position);
+    // The section painted for the current tab position: SkinSection, with
+    // "BOTTOM", "LEFT" or "RIGHT" appended for tabs other than on top.
+    std::string TabSection() const;
+    // Where the pages lie: the whole control, as no tabs are shown.
+    QRect PageArea() const { return rect(); }
+
+    // Repaints the painted image from the skin when it is out of date;
+    // false when the control is not skinned.
+    bool UpdateCache();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void PaintControl(QPaintEvent* event) override;
 
 private:
+    void RepaintCache(int skinIndex, const std::string& section);
+    void PaintPlain();
+
     std::vector<TsTabSheet*> pages_;
     TsTabSheet* active_ = nullptr;
     std::string activePageName_;
+    TsTabPosition tabPosition_ = tpTop;
 };
 
 }  // namespace tarnlok
