@@ -40,7 +40,9 @@ void Settle(int ms) {
 }
 
 void Grab(QWidget* window, const char* name) {
-    QRect r = window->frameGeometry().adjusted(-12, -12, 12, 12);
+    // Right after mapping, the frame geometry is sometimes not known yet and
+    // comes back as a single pixel; the window's own geometry always is.
+    QRect r = window->geometry().united(window->frameGeometry()).adjusted(-12, -12, 12, 12);
     QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
     QString path = g_outDir + "/" + name;
     if (shot.isNull() || !shot.save(path)) {
