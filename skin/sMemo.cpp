@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace tarnlok {
 
@@ -240,6 +241,9 @@ bool TsMemo::event(QEvent* e) {
             update();
             viewport()->update();
             SyncScrollBar();
+            // The skin counts as ready only once every control has had the
+            // refresh; look again then.
+            QTimer::singleShot(0, viewport(), [this] { SyncScrollBar(); });
         }
         return true;
     }
