@@ -3,6 +3,7 @@
 #include "skin/sCtrlPaint.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -401,6 +402,27 @@ void TsScrollBar::leaveEvent(QEvent* event) {
         hot_ = spNone;
         Changed();
     }
+}
+
+// ---- the keyboard ----
+
+void TsScrollBar::keyPressEvent(QKeyEvent* event) {
+    if (!isEnabled()) {
+        TsSkinnedControl<QWidget>::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left: SetPosition(position_ - smallChange_); break;
+    case Qt::Key_Down:
+    case Qt::Key_Right: SetPosition(position_ + smallChange_); break;
+    case Qt::Key_PageUp: SetPosition(position_ - largeChange_); break;
+    case Qt::Key_PageDown: SetPosition(position_ + largeChange_); break;
+    case Qt::Key_Home: SetPosition(min_); break;
+    case Qt::Key_End: SetPosition(max_); break;
+    default: TsSkinnedControl<QWidget>::keyPressEvent(event); return;
+    }
+    event->accept();
 }
 
 }  // namespace tarnlok
