@@ -280,6 +280,7 @@ bool TsButton::event(QEvent* e) {
         }
         return true;
     }
+    if (e->type() == QEvent::Show) SkinData.BGChanged = true;  // what lies behind may have changed meanwhile
     return TsSkinnedControl<QPushButton>::event(e);
 }
 

@@ -245,6 +245,7 @@ bool TsEdit::event(QEvent* e) {
         if (m.Msg == SM_REMOVESKIN || m.Msg == SM_REFRESH) update();
         return true;
     }
+    if (e->type() == QEvent::Show) SkinData.BGChanged = true;  // what lies behind may have changed meanwhile
     return TsSkinnedControl<QLineEdit>::event(e);
 }
 

@@ -228,8 +228,10 @@ void TsMemo::SyncScrollBar() {
             bar_->SetRaw(0, 1, -1, nPage);
         bar_->setEnabled(false);
     }
-    if (!bar_->isVisible()) bar_->show();
-    bar_->raise();
+    if (!bar_->isVisible()) {
+        bar_->show();
+        bar_->raise();  // over the native bar
+    }
     syncing_ = false;
 }
 
@@ -262,8 +264,10 @@ bool TsMemo::event(QEvent* e) {
     }
     const bool handled = TsSkinnedControl<QPlainTextEdit>::event(e);
     switch (e->type()) {
-    case QEvent::Resize:
     case QEvent::Show:
+        SkinData.BGChanged = true;  // what lies behind may have changed meanwhile
+        [[fallthrough]];
+    case QEvent::Resize:
     case QEvent::Hide:
     case QEvent::EnabledChange:
     case QEvent::FontChange:
