@@ -228,10 +228,10 @@ void TsMemo::SyncScrollBar() {
             bar_->SetRaw(0, 1, -1, nPage);
         bar_->setEnabled(false);
     }
-    if (!bar_->isVisible()) {
-        bar_->show();
-        bar_->raise();  // over the native bar
-    }
+    if (!bar_->isVisible()) bar_->show();
+    // Over the native bar, which the memo raises again when it lays out
+    // its children; cheap when the bar is on top already.
+    bar_->raise();
     syncing_ = false;
 }
 

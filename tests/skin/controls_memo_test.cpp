@@ -51,6 +51,7 @@ TEST_F(SkinnedMemo, ScrollBarShowsTheMemosRange) {
         left += 100;
     }
     ShowForm();
+    QApplication::processEvents();
     for (size_t i = 0; i < memos.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
@@ -63,6 +64,7 @@ TEST_F(SkinnedMemo, ScrollBarShowsTheMemosRange) {
         }
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(memo->childAt(bar->geometry().center()), bar);  // over the native bar
         EXPECT_EQ(bar->Kind(), sbVertical);
         const int extent = ScrollBarExtent();
         EXPECT_EQ(bar->geometry(), QRect(90 - extent - 2, 2, extent, c.height - 4));
