@@ -184,6 +184,13 @@ TEST_F(SkinnedButton, CornersOfTheMaskShapeTheWindowAndSkinRemovalRestoresIt) {
     EXPECT_TRUE(b->mask().contains(QPoint(24, 11)));
     EXPECT_EQ(b->mask().contains(QPoint(0, 0)), !cornerTransparent);
     EXPECT_EQ(b->mask().contains(QPoint(48, 21)), !cornerTransparent);
+    // Only the 6 x 6 corners are cut.
+    for (int x = 0; x < 49; ++x) {
+        for (int y = 0; y < 22; ++y) {
+            const bool inCorner = (x < 6 || x >= 49 - 6) && (y < 6 || y >= 22 - 6);
+            if (!inCorner) ASSERT_TRUE(b->mask().contains(QPoint(x, y))) << x << "," << y;
+        }
+    }
 
     manager->SetActive(false);
     EXPECT_FALSE(b->SkinData.Skinned());

@@ -78,6 +78,26 @@ TEST_F(SkinnedEdit, FocusedEditKeepsTheSkinnedFrameRoundTheNativeText) {
     // Inside, the native edit on the section's hot colour (white for EDIT).
     EXPECT_EQ(shown.pixelColor(w - 5, h / 2), QColor(Qt::white));
 
+    // The native text stands where the skin writes it, so that it does not
+    // jump when the focus comes and goes.
+    // (Looked for in the first letter, clear of the caret at the end.)
+    auto firstInkColumn = [](const QImage& img) {
+        for (int x = 2; x < img.width() / 2; ++x)
+            for (int y = 2; y < img.height() - 2; ++y)
+                if (qGray(img.pixel(x, y)) < 128) return x;
+        return -1;
+    };
+    auto firstInkRow = [&](const QImage& img) {
+        const int x0 = firstInkColumn(img);
+        for (int y = 2; y < img.height() - 2; ++y)
+            for (int x = x0; x < x0 + 3; ++x)
+                if (qGray(img.pixel(x, y)) < 128) return y;
+        return -1;
+    };
+    ASSERT_NE(firstInkColumn(cache), -1);
+    EXPECT_NEAR(firstInkColumn(shown), firstInkColumn(cache), 1);
+    EXPECT_NEAR(firstInkRow(shown), firstInkRow(cache), 1);
+
     // Losing the focus paints it whole from the skin again.
     button->setFocus();
     QApplication::processEvents();
