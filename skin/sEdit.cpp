@@ -1,7 +1,10 @@
 #include "skin/sEdit.h"
 
+#include "skin/sCtrlPaint.h"
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
 
@@ -88,6 +91,8 @@ bool TsEdit::SetProperty(const std::string& name, const FormValue& v) {
         SetPasswordChar(s.isEmpty() ? 0 : s[0].unicode());
     } else if (name == "ReadOnly") {
         setReadOnly(v.AsBoolean());
+    } else if (name == "DisabledKind") {
+        SetDisabledKind(DisabledKindValue(v));
     } else if (name == "BoundLabel.Active") {
         if (v.AsBoolean()) throw EFormError("bound labels are not supported");
     } else {
@@ -129,6 +134,150 @@ void TsEdit::keyReleaseEvent(QKeyEvent* event) {
     int key = VirtualKeyCode(event->key());
     unsigned shift = ShiftOf(event->modifiers());
     CallHandler([&] { onKeyUp_(this, key, shift); });
+}
+
+// ---- the skinned look ----
+
+void TsEdit::SetDisabledKind(TsDisabledKind kind) {
+    disabledKind_ = kind;
+    Changed();
+}
+
+void TsEdit::Changed() {
+    SkinData.BGChanged = true;
+    update();
+}
+
+QString TsEdit::DisplayText() const {
+    if (passwordChar_ != 0) return QString(text().size(), QChar(passwordChar_));
+    if (echoMode() != QLineEdit::Normal) return QString();
+    return text();
+}
+
+TsEdit::Look TsEdit::CurrentLook() const {
+    Look look;
+    look.hot = SkinData.Hot();
+    look.enabled = isEnabled();
+    look.text = DisplayText();
+    look.size = size();
+    look.font = font();
+    return look;
+}
+
+void TsEdit::PaintCache() {
+    TsCommonData& link = SkinData;
+    link.PrepareCache();
+    QImage& cache = link.CacheBmp;
+    if (cache.isNull() || !link.Skinned()) return;
+    const Look look = CurrentLook();
+    const TsParentInfo parent = link.ParentBackground();
+    PaintItem(link.SkinIndex, link.SkinSection(), parent, cache, pos(), look.hot ? 1 : 0, true);
+    if (!look.text.isEmpty() && width() > 6 && height() > 6) {
+        QPainter p(&cache);
+        p.setFont(font());
+        p.setClipRect(3, 3, width() - 6, height() - 6);
+        TsRect r{3, 3, width() - 3, height() - 3};
+        WriteTextEx(p, look.text, look.enabled, look.hot, link.SkinIndex, DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX,
+                    r);
+    }
+    if (!look.enabled) ApplyDisabledLook(cache, disabledKind_, parentWidget(), pos(), parent);
+    link.BGChanged = false;
+    painted_ = look;
+}
+
+const QImage& TsEdit::SkinnedLook() {
+    static const QImage none;
+    if (!SkinUsable(SkinData)) return none;
+    if (CacheNeedsRepaint(SkinData) || !(CurrentLook() == painted_) || SkinData.CacheBmp.size() != size())
+        PaintCache();
+    return SkinData.CacheBmp;
+}
+
+void TsEdit::UseSkinnedFrame(bool skinned) {
+    if (skinned == skinnedFrame_) return;
+    skinnedFrame_ = skinned;
+    if (skinned) {
+        // The native text lands where the skin writes it: 3 pixels in.
+        setFrame(false);
+        setTextMargins(1, 2, 1, 2);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    } else {
+        setFrame(true);
+        setTextMargins(0, 0, 0, 0);
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+}
+
+void TsEdit::PaintControl(QPaintEvent* event) {
+    if (!SkinData.Skinned()) {
+        UseSkinnedFrame(false);
+        TsSkinnedControl<QLineEdit>::PaintControl(event);
+        return;
+    }
+    if (SkinData.Updating || !GlobalSkinData().Ready) return;
+    UseSkinnedFrame(true);
+    const QImage& cache = SkinnedLook();
+    if (!SkinData.Hot()) {
+        QPainter painter(this);
+        SkinData.CopyToScreen(painter);
+        return;
+    }
+    // Focused: the native edit draws its text and caret inside the skin's frame.
+    const QColor base = ToQColor(PlainColor(SectionOf(SkinData).HotColor));
+    if (palette().color(QPalette::Base) != base) {
+        QPalette p = palette();
+        p.setColor(QPalette::Base, base);
+        setPalette(p);
+    }
+    {
+        QPainter painter(this);
+        painter.fillRect(rect().adjusted(2, 2, -2, -2), base);
+    }
+    TsSkinnedControl<QLineEdit>::PaintControl(event);
+    QPainter painter(this);
+    CopyFrameStrips(painter, cache, 2);
+}
+
+bool TsEdit::event(QEvent* e) {
+    if (e->type() == TsSkinMessageEvent::EventType()) {
+        const TMessage& m = static_cast<TsSkinMessageEvent*>(e)->Message;
+        if (m.Msg == SM_REMOVESKIN) UseSkinnedFrame(false);
+        if (m.Msg == SM_REMOVESKIN || m.Msg == SM_REFRESH) update();
+        return true;
+    }
+    if (e->type() == QEvent::Show) SkinData.BGChanged = true;  // what lies behind may have changed meanwhile
+    return TsSkinnedControl<QLineEdit>::event(e);
+}
+
+void TsEdit::focusInEvent(QFocusEvent* event) {
+    TsSkinnedControl<QLineEdit>::focusInEvent(event);
+    SkinData.MouseAbove = false;
+    Changed();
+}
+
+void TsEdit::focusOutEvent(QFocusEvent* event) {
+    TsSkinnedControl<QLineEdit>::focusOutEvent(event);
+    SkinData.Focused = false;
+    SkinData.MouseAbove = false;
+    Changed();
+}
+
+void TsEdit::enterEvent(QEnterEvent* event) {
+    TsSkinnedControl<QLineEdit>::enterEvent(event);
+    // Only sections that ask for it turn hot under the mouse.
+    if (SkinUsable(SkinData) && SectionOf(SkinData).ReservedBoolean) Changed();
+    else SkinData.MouseAbove = false;
+}
+
+void TsEdit::leaveEvent(QEvent* event) {
+    TsSkinnedControl<QLineEdit>::leaveEvent(event);
+    SkinData.MouseAbove = false;
+    Changed();
+}
+
+void TsEdit::changeEvent(QEvent* event) {
+    TsSkinnedControl<QLineEdit>::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange) Changed();
 }
 
 }  // namespace tarnlok

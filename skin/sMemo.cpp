@@ -1,7 +1,12 @@
 #include "skin/sMemo.h"
 
+#include "skin/sCtrlPaint.h"
+#include "skin/sScrollBar.h"
+
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 
 namespace tarnlok {
 
@@ -16,6 +21,17 @@ TsMemo::TsMemo(TComponent* owner) : TsSkinnedControl<QPlainTextEdit>(owner) {
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plainFrameStyle_ = frameStyle();
+    plainLineWidth_ = lineWidth();
+    QScrollBar* v = verticalScrollBar();
+    QObject::connect(v, &QScrollBar::rangeChanged, [this] { SyncScrollBar(); });
+    QObject::connect(v, &QScrollBar::valueChanged, [this] {
+        SyncScrollBar();
+        if (onVScroll_) CallHandler([this] { onVScroll_(this); });
+    });
+    QObject::connect(this, &QPlainTextEdit::cursorPositionChanged, [this] {
+        if (onScrollCaret_) CallHandler([this] { onScrollCaret_(this); });
+    });
 }
 
 bool TsMemo::SetProperty(const std::string& name, const FormValue& v) {
@@ -36,11 +52,20 @@ bool TsMemo::SetProperty(const std::string& name, const FormValue& v) {
         QPalette p = palette();
         p.setColor(QPalette::Base, ToQColor(ColorValue(v)));
         setPalette(p);
+    } else if (name == "DisabledKind") {
+        SetDisabledKind(DisabledKindValue(v));
     } else if (name == "BoundLabel.Active") {
         if (v.AsBoolean()) throw EFormError("bound labels are not supported");
     } else {
         return TsSkinnedControl<QPlainTextEdit>::SetProperty(name, v);
     }
+    return true;
+}
+
+bool TsMemo::SetEvent(const std::string& event, const std::any& handler) {
+    if (event == "OnVScroll") onVScroll_ = HandlerAs<TNotifyEvent>(handler, event);
+    else if (event == "OnScrollCaret") onScrollCaret_ = HandlerAs<TNotifyEvent>(handler, event);
+    else return TsSkinnedControl<QPlainTextEdit>::SetEvent(event, handler);
     return true;
 }
 
@@ -105,6 +130,190 @@ int TsMemo::SelStart() const {
 void TsMemo::ScrollLines(int lines) {
     QScrollBar* bar = verticalScrollBar();
     bar->setValue(bar->value() + lines);
+}
+
+// ---- the skinned look ----
+
+void TsMemo::SetDisabledKind(TsDisabledKind kind) {
+    disabledKind_ = kind;
+    Changed();
+}
+
+void TsMemo::Changed() {
+    SkinData.BGChanged = true;
+    update();
+}
+
+TsMemo::Look TsMemo::CurrentLook() const { return Look{SkinData.Hot(), isEnabled(), size()}; }
+
+void TsMemo::PaintCache() {
+    TsCommonData& link = SkinData;
+    link.PrepareCache();
+    QImage& cache = link.CacheBmp;
+    if (cache.isNull() || !link.Skinned()) return;
+    const Look look = CurrentLook();
+    const TsParentInfo parent = link.ParentBackground();
+    PaintItem(link.SkinIndex, link.SkinSection(), parent, cache, pos(), look.hot ? 1 : 0, true);
+    if (!look.enabled) ApplyDisabledLook(cache, disabledKind_, parentWidget(), pos(), parent);
+    link.BGChanged = false;
+    painted_ = look;
+}
+
+const QImage& TsMemo::SkinnedLook() {
+    static const QImage none;
+    if (!SkinUsable(SkinData)) return none;
+    if (CacheNeedsRepaint(SkinData) || !(CurrentLook() == painted_) || SkinData.CacheBmp.size() != size())
+        PaintCache();
+    return SkinData.CacheBmp;
+}
+
+void TsMemo::UseSkinnedFrame(bool skinned) {
+    if (skinned == skinnedFrame_) return;
+    skinnedFrame_ = skinned;
+    if (skinned) {
+        plainBase_ = palette().color(QPalette::Base);
+        setFrameStyle(QFrame::Panel | QFrame::Plain);
+        setLineWidth(2);
+    } else {
+        setFrameStyle(plainFrameStyle_);
+        setLineWidth(plainLineWidth_);
+        if (plainBase_.isValid()) {
+            QPalette p = palette();
+            p.setColor(QPalette::Base, plainBase_);
+            setPalette(p);
+        }
+    }
+}
+
+void TsMemo::SyncScrollBar() {
+    if (syncing_) return;
+    syncing_ = true;
+    QScrollBar* native = verticalScrollBar();
+    const bool wanted = SkinUsable(SkinData) && isVisible() && width() > 15 && height() > 15 &&
+                        verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && native->isVisible();
+    if (!wanted) {
+        if (bar_) bar_->hide();
+        syncing_ = false;
+        return;
+    }
+    if (!bar_) {
+        bar_ = new TsScrollBar(this);
+        bar_->setParent(this);
+        bar_->SetKind(sbVertical);
+        bar_->SetSmooth(true);
+        bar_->setFocusPolicy(Qt::NoFocus);
+        bar_->SetOnChange([this](TComponent*) {
+            if (!syncing_ && bar_->isEnabled()) verticalScrollBar()->setValue(bar_->Position());
+        });
+    }
+    const int extent = ScrollBarExtent();
+    const int barHeight = height() - 4 - (horizontalScrollBar()->isVisible() ? extent : 0);
+    const int left = layoutDirection() == Qt::RightToLeft ? 2 : width() - extent - 2;
+    const QRect place(left, 2, extent, std::max(0, barHeight));
+    if (bar_->geometry() != place) bar_->setGeometry(place);
+
+    // The platform's terms: nMax counts the last page whole.
+    const int nMin = native->minimum(), nPage = native->pageStep();
+    const int nMax = native->maximum() + nPage - 1, nPos = native->value();
+    if (nMax >= nMin && nMax - nPage != -1 && native->isEnabled()) {
+        const int max = nMax - nPage + 1;
+        if (bar_->Min() != nMin || bar_->Max() != max || bar_->Position() != nPos || bar_->PageSize() != nPage) {
+            bar_->SetPageSize(nPage);
+            bar_->SetParams(nPos, nMin, max);
+        }
+        bar_->SetLargeChange(nPage == 0 ? 1 : nPage);
+        bar_->setEnabled(true);
+    } else {
+        if (bar_->Min() != 0 || bar_->Max() != 1 || bar_->Position() != -1 || bar_->PageSize() != nPage)
+            bar_->SetRaw(0, 1, -1, nPage);
+        bar_->setEnabled(false);
+    }
+    if (!bar_->isVisible()) bar_->show();
+    // Over the native bar, which the memo raises again when it lays out
+    // its children; cheap when the bar is on top already.
+    bar_->raise();
+    syncing_ = false;
+}
+
+bool TsMemo::event(QEvent* e) {
+    if (e->type() == TsSkinMessageEvent::EventType()) {
+        const TMessage& m = static_cast<TsSkinMessageEvent*>(e)->Message;
+        if (m.Msg == SM_REMOVESKIN) UseSkinnedFrame(false);
+        if (m.Msg == SM_REMOVESKIN || m.Msg == SM_REFRESH) {
+            update();
+            viewport()->update();
+            SyncScrollBar();
+            // The skin counts as ready only once every control has had the
+            // refresh; look again then.
+            QTimer::singleShot(0, viewport(), [this] { SyncScrollBar(); });
+        }
+        return true;
+    }
+    if (e->type() == QEvent::Paint) {
+        // The memo's own paint is its frame; the text is the viewport's.
+        if (!SkinData.Skinned()) {
+            UseSkinnedFrame(false);
+            return TsSkinnedControl<QPlainTextEdit>::event(e);
+        }
+        if (SkinData.Updating || !GlobalSkinData().Ready) return true;
+        UseSkinnedFrame(true);
+        const QImage& cache = SkinnedLook();
+        QPainter painter(this);
+        CopyFrameStrips(painter, cache, 2);
+        return true;
+    }
+    const bool handled = TsSkinnedControl<QPlainTextEdit>::event(e);
+    switch (e->type()) {
+    case QEvent::Show:
+        SkinData.BGChanged = true;  // what lies behind may have changed meanwhile
+        [[fallthrough]];
+    case QEvent::Resize:
+    case QEvent::Hide:
+    case QEvent::EnabledChange:
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+        SyncScrollBar();
+        if (e->type() == QEvent::EnabledChange) Changed();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+bool TsMemo::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::Paint && SkinUsable(SkinData)) {
+        // The native text area wears the section's colour.
+        const TsSectionInfo& s = SectionOf(SkinData);
+        const QColor base = ToQColor(PlainColor(SkinData.Hot() ? s.HotColor : s.Color));
+        if (palette().color(QPalette::Base) != base) {
+            QPalette p = palette();
+            p.setColor(QPalette::Base, base);
+            setPalette(p);
+        }
+    }
+    const bool handled = TsSkinnedControl<QPlainTextEdit>::viewportEvent(e);
+    if (e->type() == QEvent::Paint) SyncScrollBar();
+    return handled;
+}
+
+void TsMemo::enterEvent(QEnterEvent* event) {
+    TsSkinnedControl<QPlainTextEdit>::enterEvent(event);
+    if (SkinUsable(SkinData) && SectionOf(SkinData).ReservedBoolean) Changed();
+    else SkinData.MouseAbove = false;
+}
+
+void TsMemo::focusInEvent(QFocusEvent* event) {
+    TsSkinnedControl<QPlainTextEdit>::focusInEvent(event);
+    SkinData.MouseAbove = false;
+    Changed();
+}
+
+void TsMemo::focusOutEvent(QFocusEvent* event) {
+    TsSkinnedControl<QPlainTextEdit>::focusOutEvent(event);
+    SkinData.Focused = false;
+    SkinData.MouseAbove = false;
+    Changed();
 }
 
 }  // namespace tarnlok

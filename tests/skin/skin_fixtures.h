@@ -22,7 +22,9 @@ inline void EnsureApplication() {
     static int argc = 1;
     static char name[] = "skin_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: torn down among the statics at exit, the
+    // application would outlive parts of Qt that its input devices need.
+    new QApplication(argc, argv);
 }
 
 // Forgets every table and the holder's state left by an earlier test.

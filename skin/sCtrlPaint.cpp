@@ -1,0 +1,45 @@
+#include "skin/sCtrlPaint.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace tarnlok {
+
+bool SkinUsable(const TsCommonData& link) { return GlobalSkinData().Ready && link.Skinned(); }
+
+bool CacheNeedsRepaint(TsCommonData& link) {
+    bool changed = link.BGChanged || link.PartlyOutside;
+    QWidget* w = link.OwnerControl.data();
+    QWidget* parent = w ? w->parentWidget() : nullptr;
+    if (!changed && parent) changed = SendSkinMessage(parent, SM_ISPARTLYOUTSIDE) != 0;
+    if (w) link.PartlyOutside = parent && !parent->rect().contains(w->geometry());
+    return changed;
+}
+
+void CopyFrameStrips(QPainter& painter, const QImage& cache, int width) {
+    const int w = cache.width(), h = cache.height();
+    if (w <= 0 || h <= 0) return;
+    const int b = std::min({width, w, h});
+    painter.drawImage(QPoint(0, 0), cache, QRect(0, 0, w, b));
+    painter.drawImage(QPoint(0, h - b), cache, QRect(0, h - b, w, b));
+    painter.drawImage(QPoint(0, b), cache, QRect(0, b, b, h - 2 * b));
+    painter.drawImage(QPoint(w - b, b), cache, QRect(w - b, b, b, h - 2 * b));
+}
+
+const TsSectionInfo& SectionOf(const TsCommonData& link) {
+    return SectionTable()[static_cast<size_t>(link.SkinIndex)];
+}
+
+TsDisabledKind DisabledKindValue(const FormValue& v) {
+    TsDisabledKind kind = 0;
+    for (const std::string& s : v.AsIdentifiers()) {
+        if (s == "dkBlended") kind |= dkBlended;
+        else if (s == "dkGrayed") kind |= dkGrayed;
+        else throw EFormError("unknown disabled kind " + s);
+    }
+    return kind;
+}
+
+}  // namespace tarnlok
