@@ -188,7 +188,9 @@ TEST_F(SkinnedButton, CornersOfTheMaskShapeTheWindowAndSkinRemovalRestoresIt) {
     for (int x = 0; x < 49; ++x) {
         for (int y = 0; y < 22; ++y) {
             const bool inCorner = (x < 6 || x >= 49 - 6) && (y < 6 || y >= 22 - 6);
-            if (!inCorner) ASSERT_TRUE(b->mask().contains(QPoint(x, y))) << x << "," << y;
+            if (!inCorner) {
+                ASSERT_TRUE(b->mask().contains(QPoint(x, y))) << x << "," << y;
+            }
         }
     }
 
