@@ -24,9 +24,10 @@ void FilterSelection(std::vector<std::string>& files, bool encrypt, MessageBoxSe
         std::string refusal;
         // Only regular files are rewritten in place; a link is not followed,
         // since replacing the link would leave the contents where they were.
-        if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        const bool known = lstat(path.c_str(), &st) == 0;
+        if (known && S_ISLNK(st.st_mode)) {
             refusal = "File " + Quoted(path) + " is a symbolic link. Pick the file it points to.";
-        } else if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        } else if (known && !S_ISREG(st.st_mode)) {
             refusal = "File " + Quoted(path) + " is not a regular file.";
         } else {
             const bool signed_ = HasSignature(path);
