@@ -1,7 +1,8 @@
 // Helpers shared by the skin tests: the application object that the
 // manager's broadcast needs, small stored skins built in code, the built-in
-// skin read from the main window's description, and a clean slate of the
-// process-wide skin state between tests.
+// skin read from the main window's description (and a fixture that loads it
+// for each test), and a clean slate of the process-wide skin state between
+// tests.
 #pragma once
 
 #include "platform/qt/formfile.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
@@ -102,5 +105,23 @@ inline std::unique_ptr<tarnlok::TsSkinManager> BuiltInManager() {
     manager->Loaded();
     return manager;
 }
+
+// The built-in skin, loaded afresh for each test; no skin folder of that
+// name may take over.
+class BuiltInSkin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        ResetSkinState();
+        qputenv("XDG_DATA_HOME", "/nonexistent-tarnlok-test");
+        manager = BuiltInManager();
+    }
+    void TearDown() override {
+        manager.reset();
+        ResetSkinState();
+    }
+
+    std::unique_ptr<tarnlok::TsSkinManager> manager;
+};
 
 }  // namespace skin_test
