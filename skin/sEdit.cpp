@@ -192,12 +192,7 @@ void TsEdit::PaintControl(QPaintEvent* event) {
         return;
     }
     // Focused: the native edit draws its text and caret inside the skin's frame.
-    const QColor base = ToQColor(PlainColor(SectionOf(SkinData).HotColor));
-    if (palette().color(QPalette::Base) != base) {
-        QPalette p = palette();
-        p.setColor(QPalette::Base, base);
-        setPalette(p);
-    }
+    const QColor base = SetTextAreaColor(*this, SectionOf(SkinData).HotColor);
     {
         QPainter painter(this);
         painter.fillRect(rect().adjusted(2, 2, -2, -2), base);

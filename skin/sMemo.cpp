@@ -252,12 +252,7 @@ bool TsMemo::viewportEvent(QEvent* e) {
     if (e->type() == QEvent::Paint && SkinUsable(SkinData)) {
         // The native text area wears the section's colour.
         const TsSectionInfo& s = SectionOf(SkinData);
-        const QColor base = ToQColor(PlainColor(SkinData.Hot() ? s.HotColor : s.Color));
-        if (palette().color(QPalette::Base) != base) {
-            QPalette p = palette();
-            p.setColor(QPalette::Base, base);
-            setPalette(p);
-        }
+        SetTextAreaColor(*this, SkinData.Hot() ? s.HotColor : s.Color);
     }
     const bool handled = TsTextBoxControl<QPlainTextEdit, TsMemoLook>::viewportEvent(e);
     if (e->type() == QEvent::Paint) SyncScrollBar();
