@@ -5,6 +5,7 @@
 // tests.
 #pragma once
 
+#include "paint_fixtures.h"
 #include "platform/qt/formfile.h"
 #include "skin/sSkinManager.h"
 
@@ -20,15 +21,7 @@
 
 namespace skin_test {
 
-inline void EnsureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "skin_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: torn down among the statics at exit, the
-    // application would outlive parts of Qt that its input devices need.
-    new QApplication(argc, argv);
-}
+using paint_test::EnsureApplication;
 
 // Forgets every table and the holder's state left by an earlier test.
 inline void ResetSkinState() {
