@@ -111,8 +111,6 @@ bool TsButton::SetProperty(const std::string& name, const FormValue& v) {
         SetCancel(v.AsBoolean());
     } else if (name == "Down") {
         SetDown(v.AsBoolean());
-    } else if (name == "DisabledKind") {
-        SetDisabledKind(DisabledKindValue(v));
     } else if (name == "FocusMargin") {
         SetFocusMargin(static_cast<int>(v.AsInteger()));
     } else {

@@ -13,6 +13,8 @@
 #include <QFocusEvent>
 #include <QImage>
 
+#include <string>
+
 namespace tarnlok {
 
 // `Look` is what the cache shows: a value with operator==, taken by
@@ -21,6 +23,13 @@ template <typename Base, typename Look>
 class TsCachedControl : public TsSkinnedControl<Base> {
 public:
     using TsSkinnedControl<Base>::TsSkinnedControl;
+
+    // Reads DisabledKind; every other property is the control's.
+    bool SetProperty(const std::string& name, const FormValue& v) override {
+        if (name != "DisabledKind") return TsSkinnedControl<Base>::SetProperty(name, v);
+        SetDisabledKind(DisabledKindValue(v));
+        return true;
+    }
 
     TsDisabledKind DisabledKind() const { return disabledKind_; }
     void SetDisabledKind(TsDisabledKind kind) {
@@ -60,6 +69,18 @@ template <typename Base, typename Look>
 class TsTextBoxControl : public TsCachedControl<Base, Look> {
 public:
     using TsCachedControl<Base, Look>::TsCachedControl;
+
+    // Reads ReadOnly, and BoundLabel.Active, which must be false.
+    bool SetProperty(const std::string& name, const FormValue& v) override {
+        if (name == "ReadOnly") {
+            this->setReadOnly(v.AsBoolean());
+        } else if (name == "BoundLabel.Active") {
+            if (v.AsBoolean()) throw EFormError("bound labels are not supported");
+        } else {
+            return TsCachedControl<Base, Look>::SetProperty(name, v);
+        }
+        return true;
+    }
 
 protected:
     // The section's item in the normal or hot state, what PaintText adds,

@@ -89,12 +89,6 @@ bool TsEdit::SetProperty(const std::string& name, const FormValue& v) {
         QString s = QString::fromStdString(v.AsString());
         if (s.size() > 1) throw EFormError("a password character is one character");
         SetPasswordChar(s.isEmpty() ? 0 : s[0].unicode());
-    } else if (name == "ReadOnly") {
-        setReadOnly(v.AsBoolean());
-    } else if (name == "DisabledKind") {
-        SetDisabledKind(DisabledKindValue(v));
-    } else if (name == "BoundLabel.Active") {
-        if (v.AsBoolean()) throw EFormError("bound labels are not supported");
     } else {
         return TsTextBoxControl<QLineEdit, TsEditLook>::SetProperty(name, v);
     }

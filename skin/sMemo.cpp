@@ -46,16 +46,10 @@ bool TsMemo::SetProperty(const std::string& name, const FormValue& v) {
         setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     } else if (name == "WordWrap") {
         setLineWrapMode(v.AsBoolean() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    } else if (name == "ReadOnly") {
-        setReadOnly(v.AsBoolean());
     } else if (name == "Color") {
         QPalette p = palette();
         p.setColor(QPalette::Base, ToQColor(ColorValue(v)));
         setPalette(p);
-    } else if (name == "DisabledKind") {
-        SetDisabledKind(DisabledKindValue(v));
-    } else if (name == "BoundLabel.Active") {
-        if (v.AsBoolean()) throw EFormError("bound labels are not supported");
     } else {
         return TsTextBoxControl<QPlainTextEdit, TsMemoLook>::SetProperty(name, v);
     }
