@@ -31,14 +31,9 @@ QSize WrappedTextSize(const QFontMetrics& fm, const QString& text, int width) {
 }
 
 TsRect Inflated(TsRect r, int d) { return TsRect{r.Left - d, r.Top - d, r.Right + d, r.Bottom + d}; }
-
-const QImage& NoImage() {
-    static const QImage none;
-    return none;
-}
 }  // namespace
 
-TsButton::TsButton(TComponent* owner) : TsSkinnedControl<QPushButton>(owner) {
+TsButton::TsButton(TComponent* owner) : TsCachedControl<QPushButton, TsButtonLook>(owner) {
     // Enter and Escape are the form's business, not the focused button's.
     setAutoDefault(false);
     setDefault(false);
@@ -88,7 +83,7 @@ void TsButton::RegisterRoles() {
 }
 
 void TsButton::SetParentComponent(TComponent* parent) {
-    TsSkinnedControl<QPushButton>::SetParentComponent(parent);
+    TsCachedControl<QPushButton, TsButtonLook>::SetParentComponent(parent);
     RegisterRoles();
 }
 
@@ -99,19 +94,9 @@ void TsButton::SetDown(bool value) {
     Changed();
 }
 
-void TsButton::SetDisabledKind(TsDisabledKind kind) {
-    disabledKind_ = kind;
-    Changed();
-}
-
 void TsButton::SetFocusMargin(int margin) {
     focusMargin_ = margin;
     Changed();
-}
-
-void TsButton::Changed() {
-    SkinData.BGChanged = true;
-    update();
 }
 
 bool TsButton::SetProperty(const std::string& name, const FormValue& v) {
@@ -126,12 +111,10 @@ bool TsButton::SetProperty(const std::string& name, const FormValue& v) {
         SetCancel(v.AsBoolean());
     } else if (name == "Down") {
         SetDown(v.AsBoolean());
-    } else if (name == "DisabledKind") {
-        SetDisabledKind(DisabledKindValue(v));
     } else if (name == "FocusMargin") {
         SetFocusMargin(static_cast<int>(v.AsInteger()));
     } else {
-        return TsSkinnedControl<QPushButton>::SetProperty(name, v);
+        return TsCachedControl<QPushButton, TsButtonLook>::SetProperty(name, v);
     }
     return true;
 }
@@ -140,7 +123,7 @@ bool TsButton::SetEvent(const std::string& event, const std::any& handler) {
     if (event == "OnClick") onClick_ = HandlerAs<TNotifyEvent>(handler, event);
     else if (event == "OnMouseEnter") onMouseEnter_ = HandlerAs<TNotifyEvent>(handler, event);
     else if (event == "OnMouseLeave") onMouseLeave_ = HandlerAs<TNotifyEvent>(handler, event);
-    else return TsSkinnedControl<QPushButton>::SetEvent(event, handler);
+    else return TsCachedControl<QPushButton, TsButtonLook>::SetEvent(event, handler);
     return true;
 }
 
@@ -216,16 +199,9 @@ void TsButton::PaintCache() {
     painted_ = look;
 }
 
-const QImage& TsButton::SkinnedLook() {
-    if (!SkinUsable(SkinData)) return NoImage();
-    if (CacheNeedsRepaint(SkinData) || !(CurrentLook() == painted_) || SkinData.CacheBmp.size() != size())
-        PaintCache();
-    return SkinData.CacheBmp;
-}
-
 void TsButton::PaintControl(QPaintEvent* event) {
     if (!SkinData.Skinned()) {
-        TsSkinnedControl<QPushButton>::PaintControl(event);
+        TsCachedControl<QPushButton, TsButtonLook>::PaintControl(event);
         return;
     }
     if (SkinData.Updating || !GlobalSkinData().Ready) return;
@@ -281,11 +257,11 @@ bool TsButton::event(QEvent* e) {
         return true;
     }
     if (e->type() == QEvent::Show) SkinData.BGChanged = true;  // what lies behind may have changed meanwhile
-    return TsSkinnedControl<QPushButton>::event(e);
+    return TsCachedControl<QPushButton, TsButtonLook>::event(e);
 }
 
 void TsButton::enterEvent(QEnterEvent* event) {
-    TsSkinnedControl<QPushButton>::enterEvent(event);
+    TsCachedControl<QPushButton, TsButtonLook>::enterEvent(event);
     if (!isEnabled()) return;
     if (onMouseEnter_) CallHandler([this] { onMouseEnter_(this); });
     if (SkinUsable(SkinData) && SectionOf(SkinData).FadingEnabled) StartFade(true, SectionOf(SkinData));
@@ -293,7 +269,7 @@ void TsButton::enterEvent(QEnterEvent* event) {
 }
 
 void TsButton::leaveEvent(QEvent* event) {
-    TsSkinnedControl<QPushButton>::leaveEvent(event);
+    TsCachedControl<QPushButton, TsButtonLook>::leaveEvent(event);
     if (onMouseLeave_) CallHandler([this] { onMouseLeave_(this); });
     if (isEnabled() && SkinUsable(SkinData) && SectionOf(SkinData).FadingEnabled) StartFade(false, SectionOf(SkinData));
     else Changed();
@@ -301,31 +277,31 @@ void TsButton::leaveEvent(QEvent* event) {
 
 void TsButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && isEnabled() && SkinData.Skinned() && FadeTimer()) HandleFadeEnd();
-    TsSkinnedControl<QPushButton>::mousePressEvent(event);
+    TsCachedControl<QPushButton, TsButtonLook>::mousePressEvent(event);
 }
 
 void TsButton::focusInEvent(QFocusEvent* event) {
-    TsSkinnedControl<QPushButton>::focusInEvent(event);
+    TsCachedControl<QPushButton, TsButtonLook>::focusInEvent(event);
     highlight_ = EnterHighlight();
     Changed();
 }
 
 void TsButton::focusOutEvent(QFocusEvent* event) {
-    TsSkinnedControl<QPushButton>::focusOutEvent(event);
+    TsCachedControl<QPushButton, TsButtonLook>::focusOutEvent(event);
     setDown(false);
     highlight_ = EnterHighlight();
     Changed();
 }
 
 void TsButton::moveEvent(QMoveEvent* event) {
-    TsSkinnedControl<QPushButton>::moveEvent(event);
+    TsCachedControl<QPushButton, TsButtonLook>::moveEvent(event);
     if (!SkinUsable(SkinData)) return;
     const TsSectionInfo& s = SectionOf(SkinData);
     if (s.Transparency > 0 || (s.HotTransparency > 0 && SkinData.Hot())) Changed();
 }
 
 void TsButton::changeEvent(QEvent* event) {
-    TsSkinnedControl<QPushButton>::changeEvent(event);
+    TsCachedControl<QPushButton, TsButtonLook>::changeEvent(event);
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange) Changed();
 }
 

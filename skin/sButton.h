@@ -4,15 +4,25 @@
 // dots, disabled look) and fades between its normal and hot looks.
 #pragma once
 
+#include "skin/sCachedControl.h"
 #include "skin/sFade.h"
-#include "skin/sSkinnedControl.h"
 
 #include <QPushButton>
 #include <QRegion>
 
 namespace tarnlok {
 
-class TsButton : public TsSkinnedControl<QPushButton>, public TsFadeOwner {
+// What the button's cache shows.
+struct TsButtonLook {
+    int state = -1;
+    bool textHot = false, focused = false, enabled = false;
+    QString text;
+    QSize size;
+    QFont font;
+    bool operator==(const TsButtonLook&) const = default;
+};
+
+class TsButton : public TsCachedControl<QPushButton, TsButtonLook>, public TsFadeOwner {
 public:
     explicit TsButton(TComponent* owner = nullptr);
     ~TsButton() override;
@@ -39,8 +49,6 @@ public:
     // Shown pressed for as long as it is set.
     bool Down() const { return downProp_; }
     void SetDown(bool value);
-    TsDisabledKind DisabledKind() const { return disabledKind_; }
-    void SetDisabledKind(TsDisabledKind kind);
     // Distance of the focus dots from the caption.
     int FocusMargin() const { return focusMargin_; }
     void SetFocusMargin(int margin);
@@ -49,9 +57,6 @@ public:
     int ButtonState() const;
     // This is the window's Enter button and the focus is not on another push button.
     bool EnterHighlight() const;
-    // The painted look; repainted first when it is out of date. Empty
-    // while the skin cannot paint the button.
-    const QImage& SkinnedLook();
 
     // TsFadeOwner
     QImage& FadeCache() override { return SkinData.CacheBmp; }
@@ -81,30 +86,20 @@ protected:
     virtual unsigned CaptionFlags() const { return DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS; }
 
 private:
-    struct Look {
-        int state = -1;
-        bool textHot = false, focused = false, enabled = false;
-        QString text;
-        QSize size;
-        QFont font;
-        bool operator==(const Look&) const = default;
-    };
-    Look CurrentLook() const;
-    void PaintCache();
+    using Look = TsButtonLook;
+    Look CurrentLook() const override;
+    void PaintCache() override;
     void Clicked();
     void RegisterRoles();
-    void Changed();
     bool Fading() const { return FadeTimer() && FadeTimer()->Direction != 0; }
 
     int modalResult_ = 0;
     bool default_ = false;
     bool cancel_ = false;
     bool downProp_ = false;
-    TsDisabledKind disabledKind_ = dkBlended;
     int focusMargin_ = 1;
     bool rebuildShape_ = true;
     bool highlight_ = false;
-    Look painted_;
     QImage fadeFrame_;
     QMetaObject::Connection focusWatch_;
     TNotifyEvent onClick_;

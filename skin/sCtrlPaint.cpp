@@ -1,6 +1,10 @@
 #include "skin/sCtrlPaint.h"
 
+#include "platform/qt/props.h"
+#include "skin/sGraphUtils.h"
+
 #include <QPainter>
+#include <QPalette>
 #include <QWidget>
 
 #include <algorithm>
@@ -30,6 +34,16 @@ void CopyFrameStrips(QPainter& painter, const QImage& cache, int width) {
 
 const TsSectionInfo& SectionOf(const TsCommonData& link) {
     return SectionTable()[static_cast<size_t>(link.SkinIndex)];
+}
+
+QColor SetTextAreaColor(QWidget& control, TsColor color) {
+    const QColor base = ToQColor(PlainColor(color));
+    if (control.palette().color(QPalette::Base) != base) {
+        QPalette p = control.palette();
+        p.setColor(QPalette::Base, base);
+        control.setPalette(p);
+    }
+    return base;
 }
 
 TsDisabledKind DisabledKindValue(const FormValue& v) {

@@ -6,6 +6,7 @@
 #include "platform/qt/formfile.h"
 #include "skin/sCommonData.h"
 
+#include <QColor>
 #include <QImage>
 
 class QPainter;
@@ -27,6 +28,11 @@ void CopyFrameStrips(QPainter& painter, const QImage& cache, int width = 2);
 
 // The section of the link, which must be skinned.
 const TsSectionInfo& SectionOf(const TsCommonData& link);
+
+// Gives the native text area of an edit or memo the skin colour `color`
+// as its background, unless it has it already (a new palette asks for
+// another paint). Returns that background.
+QColor SetTextAreaColor(QWidget& control, TsColor color);
 
 // DisabledKind of a form description: a set of dkBlended and dkGrayed.
 TsDisabledKind DisabledKindValue(const FormValue& value);

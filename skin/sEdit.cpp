@@ -51,7 +51,7 @@ int VirtualKeyCode(int key) {
     return 0;
 }
 
-TsEdit::TsEdit(TComponent* owner) : TsSkinnedControl<QLineEdit>(owner) {
+TsEdit::TsEdit(TComponent* owner) : TsTextBoxControl<QLineEdit, TsEditLook>(owner) {
     props_.skinSection = "EDIT";
     QObject::connect(this, &QLineEdit::textChanged, [this] {
         if (onChange_) CallHandler([this] { onChange_(this); });
@@ -89,14 +89,8 @@ bool TsEdit::SetProperty(const std::string& name, const FormValue& v) {
         QString s = QString::fromStdString(v.AsString());
         if (s.size() > 1) throw EFormError("a password character is one character");
         SetPasswordChar(s.isEmpty() ? 0 : s[0].unicode());
-    } else if (name == "ReadOnly") {
-        setReadOnly(v.AsBoolean());
-    } else if (name == "DisabledKind") {
-        SetDisabledKind(DisabledKindValue(v));
-    } else if (name == "BoundLabel.Active") {
-        if (v.AsBoolean()) throw EFormError("bound labels are not supported");
     } else {
-        return TsSkinnedControl<QLineEdit>::SetProperty(name, v);
+        return TsTextBoxControl<QLineEdit, TsEditLook>::SetProperty(name, v);
     }
     return true;
 }
@@ -105,7 +99,7 @@ bool TsEdit::SetEvent(const std::string& event, const std::any& handler) {
     if (event == "OnKeyPress") onKeyPress_ = HandlerAs<TKeyPressEvent>(handler, event);
     else if (event == "OnKeyUp") onKeyUp_ = HandlerAs<TKeyEvent>(handler, event);
     else if (event == "OnChange") onChange_ = HandlerAs<TNotifyEvent>(handler, event);
-    else return TsSkinnedControl<QLineEdit>::SetEvent(event, handler);
+    else return TsTextBoxControl<QLineEdit, TsEditLook>::SetEvent(event, handler);
     return true;
 }
 
@@ -121,15 +115,15 @@ void TsEdit::keyPressEvent(QKeyEvent* event) {
         }
         if (key != typed) {
             QKeyEvent replaced(QEvent::KeyPress, 0, event->modifiers(), QString(QChar(key)));
-            TsSkinnedControl<QLineEdit>::keyPressEvent(&replaced);
+            TsTextBoxControl<QLineEdit, TsEditLook>::keyPressEvent(&replaced);
             return;
         }
     }
-    TsSkinnedControl<QLineEdit>::keyPressEvent(event);
+    TsTextBoxControl<QLineEdit, TsEditLook>::keyPressEvent(event);
 }
 
 void TsEdit::keyReleaseEvent(QKeyEvent* event) {
-    TsSkinnedControl<QLineEdit>::keyReleaseEvent(event);
+    TsTextBoxControl<QLineEdit, TsEditLook>::keyReleaseEvent(event);
     if (event->isAutoRepeat() || !onKeyUp_) return;
     int key = VirtualKeyCode(event->key());
     unsigned shift = ShiftOf(event->modifiers());
@@ -137,16 +131,6 @@ void TsEdit::keyReleaseEvent(QKeyEvent* event) {
 }
 
 // ---- the skinned look ----
-
-void TsEdit::SetDisabledKind(TsDisabledKind kind) {
-    disabledKind_ = kind;
-    Changed();
-}
-
-void TsEdit::Changed() {
-    SkinData.BGChanged = true;
-    update();
-}
 
 QString TsEdit::DisplayText() const {
     if (passwordChar_ != 0) return QString(text().size(), QChar(passwordChar_));
@@ -164,38 +148,17 @@ TsEdit::Look TsEdit::CurrentLook() const {
     return look;
 }
 
-void TsEdit::PaintCache() {
-    TsCommonData& link = SkinData;
-    link.PrepareCache();
-    QImage& cache = link.CacheBmp;
-    if (cache.isNull() || !link.Skinned()) return;
-    const Look look = CurrentLook();
-    const TsParentInfo parent = link.ParentBackground();
-    PaintItem(link.SkinIndex, link.SkinSection(), parent, cache, pos(), look.hot ? 1 : 0, true);
-    if (!look.text.isEmpty() && width() > 6 && height() > 6) {
-        QPainter p(&cache);
-        p.setFont(font());
-        p.setClipRect(3, 3, width() - 6, height() - 6);
-        TsRect r{3, 3, width() - 3, height() - 3};
-        WriteTextEx(p, look.text, look.enabled, look.hot, link.SkinIndex, DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX,
-                    r);
-    }
-    if (!look.enabled) ApplyDisabledLook(cache, disabledKind_, parentWidget(), pos(), parent);
-    link.BGChanged = false;
-    painted_ = look;
+void TsEdit::PaintText(QImage& cache, const Look& look) {
+    if (look.text.isEmpty() || width() <= 6 || height() <= 6) return;
+    QPainter p(&cache);
+    p.setFont(font());
+    p.setClipRect(3, 3, width() - 6, height() - 6);
+    TsRect r{3, 3, width() - 3, height() - 3};
+    WriteTextEx(p, look.text, look.enabled, look.hot, SkinData.SkinIndex, DT_WORDBREAK | DT_SINGLELINE | DT_NOPREFIX,
+                r);
 }
 
-const QImage& TsEdit::SkinnedLook() {
-    static const QImage none;
-    if (!SkinUsable(SkinData)) return none;
-    if (CacheNeedsRepaint(SkinData) || !(CurrentLook() == painted_) || SkinData.CacheBmp.size() != size())
-        PaintCache();
-    return SkinData.CacheBmp;
-}
-
-void TsEdit::UseSkinnedFrame(bool skinned) {
-    if (skinned == skinnedFrame_) return;
-    skinnedFrame_ = skinned;
+void TsEdit::ApplySkinnedFrame(bool skinned) {
     if (skinned) {
         // The native text lands where the skin writes it: 3 pixels in.
         setFrame(false);
@@ -211,7 +174,7 @@ void TsEdit::UseSkinnedFrame(bool skinned) {
 void TsEdit::PaintControl(QPaintEvent* event) {
     if (!SkinData.Skinned()) {
         UseSkinnedFrame(false);
-        TsSkinnedControl<QLineEdit>::PaintControl(event);
+        TsTextBoxControl<QLineEdit, TsEditLook>::PaintControl(event);
         return;
     }
     if (SkinData.Updating || !GlobalSkinData().Ready) return;
@@ -223,17 +186,12 @@ void TsEdit::PaintControl(QPaintEvent* event) {
         return;
     }
     // Focused: the native edit draws its text and caret inside the skin's frame.
-    const QColor base = ToQColor(PlainColor(SectionOf(SkinData).HotColor));
-    if (palette().color(QPalette::Base) != base) {
-        QPalette p = palette();
-        p.setColor(QPalette::Base, base);
-        setPalette(p);
-    }
+    const QColor base = SetTextAreaColor(*this, SectionOf(SkinData).HotColor);
     {
         QPainter painter(this);
         painter.fillRect(rect().adjusted(2, 2, -2, -2), base);
     }
-    TsSkinnedControl<QLineEdit>::PaintControl(event);
+    TsTextBoxControl<QLineEdit, TsEditLook>::PaintControl(event);
     QPainter painter(this);
     CopyFrameStrips(painter, cache, 2);
 }
@@ -246,37 +204,17 @@ bool TsEdit::event(QEvent* e) {
         return true;
     }
     if (e->type() == QEvent::Show) SkinData.BGChanged = true;  // what lies behind may have changed meanwhile
-    return TsSkinnedControl<QLineEdit>::event(e);
-}
-
-void TsEdit::focusInEvent(QFocusEvent* event) {
-    TsSkinnedControl<QLineEdit>::focusInEvent(event);
-    SkinData.MouseAbove = false;
-    Changed();
-}
-
-void TsEdit::focusOutEvent(QFocusEvent* event) {
-    TsSkinnedControl<QLineEdit>::focusOutEvent(event);
-    SkinData.Focused = false;
-    SkinData.MouseAbove = false;
-    Changed();
-}
-
-void TsEdit::enterEvent(QEnterEvent* event) {
-    TsSkinnedControl<QLineEdit>::enterEvent(event);
-    // Only sections that ask for it turn hot under the mouse.
-    if (SkinUsable(SkinData) && SectionOf(SkinData).ReservedBoolean) Changed();
-    else SkinData.MouseAbove = false;
+    return TsTextBoxControl<QLineEdit, TsEditLook>::event(e);
 }
 
 void TsEdit::leaveEvent(QEvent* event) {
-    TsSkinnedControl<QLineEdit>::leaveEvent(event);
+    TsTextBoxControl<QLineEdit, TsEditLook>::leaveEvent(event);
     SkinData.MouseAbove = false;
     Changed();
 }
 
 void TsEdit::changeEvent(QEvent* event) {
-    TsSkinnedControl<QLineEdit>::changeEvent(event);
+    TsTextBoxControl<QLineEdit, TsEditLook>::changeEvent(event);
     if (event->type() == QEvent::EnabledChange || event->type() == QEvent::FontChange) Changed();
 }
 

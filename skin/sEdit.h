@@ -1,7 +1,7 @@
 // Single-line edit (TsEdit).
 #pragma once
 
-#include "skin/sSkinnedControl.h"
+#include "skin/sCachedControl.h"
 
 #include <QLineEdit>
 
@@ -14,7 +14,16 @@ namespace tarnlok {
 // keys without one.
 int VirtualKeyCode(int qtKey);
 
-class TsEdit : public TsSkinnedControl<QLineEdit> {
+// What the edit's cache shows.
+struct TsEditLook {
+    bool hot = false, enabled = false;
+    QString text;
+    QSize size;
+    QFont font;
+    bool operator==(const TsEditLook&) const = default;
+};
+
+class TsEdit : public TsTextBoxControl<QLineEdit, TsEditLook> {
 public:
     explicit TsEdit(TComponent* owner = nullptr);
     ~TsEdit() override;
@@ -35,43 +44,26 @@ public:
     void SetOnKeyPress(TKeyPressEvent handler) { onKeyPress_ = std::move(handler); }
     void SetOnKeyUp(TKeyEvent handler) { onKeyUp_ = std::move(handler); }
 
-    TsDisabledKind DisabledKind() const { return disabledKind_; }
-    void SetDisabledKind(TsDisabledKind kind);
     // The text as the skin writes it: one PasswordChar per character when set.
     QString DisplayText() const;
-    // The painted look (frame, background and text), repainted first when
-    // out of date. Empty while the skin cannot paint the edit.
-    const QImage& SkinnedLook();
+    // SkinnedLook() is the frame, the background and this text.
 
 protected:
     bool event(QEvent* e) override;
     void PaintControl(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Look {
-        bool hot = false, enabled = false;
-        QString text;
-        QSize size;
-        QFont font;
-        bool operator==(const Look&) const = default;
-    };
-    Look CurrentLook() const;
-    void PaintCache();
+    using Look = TsEditLook;
+    Look CurrentLook() const override;
+    void PaintText(QImage& cache, const Look& look) override;
     // While skinned the native edit draws no frame of its own and keeps
     // its text where the skin writes it; unskinned it is the plain edit.
-    void UseSkinnedFrame(bool skinned);
-    void Changed();
+    void ApplySkinnedFrame(bool skinned) override;
 
-    TsDisabledKind disabledKind_ = dkBlended;
-    bool skinnedFrame_ = false;
-    Look painted_;
     char16_t passwordChar_ = 0;
     QProxyStyle* passwordStyle_ = nullptr;
     TKeyPressEvent onKeyPress_;

@@ -50,6 +50,19 @@ constexpr TsColor SystemColor(int slot) { return static_cast<TsColor>(0xFF000000
 
 TsColor FromQColor(const QColor& q) { return (q.blue() << 16) | (q.green() << 8) | q.red(); }
 
+// Clips a copy of w x h pixels from (sx, sy) of `src` to (dx, dy) of `dst`
+// against the source, then against the destination. False when nothing is
+// left to copy.
+bool ClipCopy(const QImage& dst, int& dx, int& dy, const QImage& src, int& sx, int& sy, int& w, int& h) {
+    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
+    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
+    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
+    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+    w = std::min({w, src.width() - sx, dst.width() - dx});
+    h = std::min({h, src.height() - sy, dst.height() - dy});
+    return w > 0 && h > 0;
+}
+
 }  // namespace
 
 TsColor PlainColor(TsColor c) {
@@ -102,14 +115,7 @@ void FillRect24(QImage& bmp, TsRect r, TsColor c) {
 
 void CopyRect24(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, int w, int h) {
     if (!Usable(dst) || !Usable(src) || w <= 0 || h <= 0) return;
-    // Clip against the source, then against the destination.
-    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
-    w = std::min({w, src.width() - sx, dst.width() - dx});
-    h = std::min({h, src.height() - sy, dst.height() - dy});
-    if (w <= 0 || h <= 0) return;
+    if (!ClipCopy(dst, dx, dy, src, sx, sy, w, h)) return;
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* s = Row(src, sy + y) + 3 * sx;
         std::copy(s, s + 3 * w, Row(dst, dy + y) + 3 * dx);
@@ -453,13 +459,7 @@ void LayPiece(QImage& target, const MaskLayout& l, int originX, int originY, con
     const QImage& src = *l.Source;
     int sx = originX + pc.Sx, sy = originY + pc.Sy, dx = pc.Dx, dy = pc.Dy, w = pc.W, h = pc.H;
     if (w <= 0 || h <= 0) return;
-    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
-    w = std::min({w, src.width() - sx, target.width() - dx});
-    h = std::min({h, src.height() - sy, target.height() - dy});
-    if (w <= 0 || h <= 0) return;
+    if (!ClipCopy(target, dx, dy, src, sx, sy, w, h)) return;
     const bool showParent = pc.Corner && parent && parent->Ready && parent->Bmp && Usable(*parent->Bmp);
     for (int j = 0; j < h; ++j) {
         const std::uint8_t* s = Row(src, sy + j) + 3 * sx;

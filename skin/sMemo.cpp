@@ -14,7 +14,7 @@ namespace {
 ComponentRegistration<TsMemo> registration("TsMemo");
 }
 
-TsMemo::TsMemo(TComponent* owner) : TsSkinnedControl<QPlainTextEdit>(owner) {
+TsMemo::TsMemo(TComponent* owner) : TsTextBoxControl<QPlainTextEdit, TsMemoLook>(owner) {
     props_.skinSection = "EDIT";
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -46,18 +46,12 @@ bool TsMemo::SetProperty(const std::string& name, const FormValue& v) {
         setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     } else if (name == "WordWrap") {
         setLineWrapMode(v.AsBoolean() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    } else if (name == "ReadOnly") {
-        setReadOnly(v.AsBoolean());
     } else if (name == "Color") {
         QPalette p = palette();
         p.setColor(QPalette::Base, ToQColor(ColorValue(v)));
         setPalette(p);
-    } else if (name == "DisabledKind") {
-        SetDisabledKind(DisabledKindValue(v));
-    } else if (name == "BoundLabel.Active") {
-        if (v.AsBoolean()) throw EFormError("bound labels are not supported");
     } else {
-        return TsSkinnedControl<QPlainTextEdit>::SetProperty(name, v);
+        return TsTextBoxControl<QPlainTextEdit, TsMemoLook>::SetProperty(name, v);
     }
     return true;
 }
@@ -65,7 +59,7 @@ bool TsMemo::SetProperty(const std::string& name, const FormValue& v) {
 bool TsMemo::SetEvent(const std::string& event, const std::any& handler) {
     if (event == "OnVScroll") onVScroll_ = HandlerAs<TNotifyEvent>(handler, event);
     else if (event == "OnScrollCaret") onScrollCaret_ = HandlerAs<TNotifyEvent>(handler, event);
-    else return TsSkinnedControl<QPlainTextEdit>::SetEvent(event, handler);
+    else return TsTextBoxControl<QPlainTextEdit, TsMemoLook>::SetEvent(event, handler);
     return true;
 }
 
@@ -134,42 +128,9 @@ void TsMemo::ScrollLines(int lines) {
 
 // ---- the skinned look ----
 
-void TsMemo::SetDisabledKind(TsDisabledKind kind) {
-    disabledKind_ = kind;
-    Changed();
-}
-
-void TsMemo::Changed() {
-    SkinData.BGChanged = true;
-    update();
-}
-
 TsMemo::Look TsMemo::CurrentLook() const { return Look{SkinData.Hot(), isEnabled(), size()}; }
 
-void TsMemo::PaintCache() {
-    TsCommonData& link = SkinData;
-    link.PrepareCache();
-    QImage& cache = link.CacheBmp;
-    if (cache.isNull() || !link.Skinned()) return;
-    const Look look = CurrentLook();
-    const TsParentInfo parent = link.ParentBackground();
-    PaintItem(link.SkinIndex, link.SkinSection(), parent, cache, pos(), look.hot ? 1 : 0, true);
-    if (!look.enabled) ApplyDisabledLook(cache, disabledKind_, parentWidget(), pos(), parent);
-    link.BGChanged = false;
-    painted_ = look;
-}
-
-const QImage& TsMemo::SkinnedLook() {
-    static const QImage none;
-    if (!SkinUsable(SkinData)) return none;
-    if (CacheNeedsRepaint(SkinData) || !(CurrentLook() == painted_) || SkinData.CacheBmp.size() != size())
-        PaintCache();
-    return SkinData.CacheBmp;
-}
-
-void TsMemo::UseSkinnedFrame(bool skinned) {
-    if (skinned == skinnedFrame_) return;
-    skinnedFrame_ = skinned;
+void TsMemo::ApplySkinnedFrame(bool skinned) {
     if (skinned) {
         plainBase_ = palette().color(QPalette::Base);
         setFrameStyle(QFrame::Panel | QFrame::Plain);
@@ -253,7 +214,7 @@ bool TsMemo::event(QEvent* e) {
         // The memo's own paint is its frame; the text is the viewport's.
         if (!SkinData.Skinned()) {
             UseSkinnedFrame(false);
-            return TsSkinnedControl<QPlainTextEdit>::event(e);
+            return TsTextBoxControl<QPlainTextEdit, TsMemoLook>::event(e);
         }
         if (SkinData.Updating || !GlobalSkinData().Ready) return true;
         UseSkinnedFrame(true);
@@ -262,7 +223,7 @@ bool TsMemo::event(QEvent* e) {
         CopyFrameStrips(painter, cache, 2);
         return true;
     }
-    const bool handled = TsSkinnedControl<QPlainTextEdit>::event(e);
+    const bool handled = TsTextBoxControl<QPlainTextEdit, TsMemoLook>::event(e);
     switch (e->type()) {
     case QEvent::Show:
         SkinData.BGChanged = true;  // what lies behind may have changed meanwhile
@@ -285,35 +246,11 @@ bool TsMemo::viewportEvent(QEvent* e) {
     if (e->type() == QEvent::Paint && SkinUsable(SkinData)) {
         // The native text area wears the section's colour.
         const TsSectionInfo& s = SectionOf(SkinData);
-        const QColor base = ToQColor(PlainColor(SkinData.Hot() ? s.HotColor : s.Color));
-        if (palette().color(QPalette::Base) != base) {
-            QPalette p = palette();
-            p.setColor(QPalette::Base, base);
-            setPalette(p);
-        }
+        SetTextAreaColor(*this, SkinData.Hot() ? s.HotColor : s.Color);
     }
-    const bool handled = TsSkinnedControl<QPlainTextEdit>::viewportEvent(e);
+    const bool handled = TsTextBoxControl<QPlainTextEdit, TsMemoLook>::viewportEvent(e);
     if (e->type() == QEvent::Paint) SyncScrollBar();
     return handled;
-}
-
-void TsMemo::enterEvent(QEnterEvent* event) {
-    TsSkinnedControl<QPlainTextEdit>::enterEvent(event);
-    if (SkinUsable(SkinData) && SectionOf(SkinData).ReservedBoolean) Changed();
-    else SkinData.MouseAbove = false;
-}
-
-void TsMemo::focusInEvent(QFocusEvent* event) {
-    TsSkinnedControl<QPlainTextEdit>::focusInEvent(event);
-    SkinData.MouseAbove = false;
-    Changed();
-}
-
-void TsMemo::focusOutEvent(QFocusEvent* event) {
-    TsSkinnedControl<QPlainTextEdit>::focusOutEvent(event);
-    SkinData.Focused = false;
-    SkinData.MouseAbove = false;
-    Changed();
 }
 
 }  // namespace tarnlok

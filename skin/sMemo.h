@@ -1,7 +1,7 @@
 // Multi-line memo (TsMemo).
 #pragma once
 
-#include "skin/sSkinnedControl.h"
+#include "skin/sCachedControl.h"
 
 #include <QPlainTextEdit>
 
@@ -12,9 +12,16 @@ namespace tarnlok {
 
 class TsScrollBar;
 
+// What the memo's cache shows.
+struct TsMemoLook {
+    bool hot = false, enabled = false;
+    QSize size;
+    bool operator==(const TsMemoLook&) const = default;
+};
+
 // The memo paints its 2-pixel frame from the skin around the native text
 // area, and lays a skinned scroll bar over its native vertical one.
-class TsMemo : public TsSkinnedControl<QPlainTextEdit> {
+class TsMemo : public TsTextBoxControl<QPlainTextEdit, TsMemoLook> {
 public:
     explicit TsMemo(TComponent* owner = nullptr);
     std::string ClassName() const override { return "TsMemo"; }
@@ -36,43 +43,28 @@ public:
     // Scrolls the view down by `lines` lines.
     void ScrollLines(int lines);
 
-    TsDisabledKind DisabledKind() const { return disabledKind_; }
-    void SetDisabledKind(TsDisabledKind kind);
     // The skinned scroll bar, null until it is first needed.
     TsScrollBar* SkinnedScrollBar() const { return bar_; }
     // Brings the skinned scroll bar in line with the native one: shown,
     // placed and given its range, or hidden when the skin cannot paint it.
     void SyncScrollBar();
-    // The painted frame and background, repainted first when out of date.
-    const QImage& SkinnedLook();
+    // SkinnedLook() is the frame and the background.
 
 protected:
     bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
-    void enterEvent(QEnterEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    struct Look {
-        bool hot = false, enabled = false;
-        QSize size;
-        bool operator==(const Look&) const = default;
-    };
-    Look CurrentLook() const;
-    void PaintCache();
-    void UseSkinnedFrame(bool skinned);
-    void Changed();
+    using Look = TsMemoLook;
+    Look CurrentLook() const override;
+    void ApplySkinnedFrame(bool skinned) override;
 
     bool hasLines_ = false;  // tells one empty line from none
-    TsDisabledKind disabledKind_ = dkBlended;
     TsScrollBar* bar_ = nullptr;  // owned by the memo
-    bool skinnedFrame_ = false;
     bool syncing_ = false;
     int plainFrameStyle_ = 0;
     int plainLineWidth_ = 1;
     QColor plainBase_;
-    Look painted_;
     TNotifyEvent onVScroll_;
     TNotifyEvent onScrollCaret_;
 };

@@ -2,7 +2,7 @@
 // the openssl command line.
 #include "crypto/hex.h"
 #include "crypto/keyderive.h"
-#include "crypto/md5.h"
+#include "support/digest.h"
 #include "support/files.h"
 
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 namespace tarnlok {
 namespace {
 
+using test::Md5Text;
 using test::ReadAll;
 using test::TempDir;
 using test::WriteAll;
@@ -67,15 +68,6 @@ Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const Op
     result.err = ReadAll(dir / ".err");
     for (const char* f : {".in", ".out", ".err"}) unlink((dir / f).c_str());
     return result;
-}
-
-std::string Md5Text(const std::string& bytes) {
-    Md5Context context;
-    Md5Init(context);
-    Md5Update(context, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    uint8_t digest[16];
-    Md5Final(context, digest);
-    return BytesToHex(digest, 16);
 }
 
 std::string Hex(const std::string& bytes) {

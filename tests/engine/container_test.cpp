@@ -5,6 +5,7 @@
 #include "engine/transform.h"
 #include "platform/file.h"
 #include "recording.h"
+#include "support/digest.h"
 #include "support/files.h"
 
 #include <fcntl.h>
@@ -18,19 +19,11 @@
 namespace tarnlok {
 namespace {
 
+using test::Md5Text;
 using test::ReadAll;
 using test::RecordingObserver;
 using test::TempDir;
 using test::WriteAll;
-
-std::string Md5Text(const std::string& bytes) {
-    Md5Context context;
-    Md5Init(context);
-    Md5Update(context, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    uint8_t digest[16];
-    Md5Final(context, digest);
-    return BytesToHex(digest, 16);
-}
 
 // Sets or clears the immutable attribute; false where the file system or the
 // user's rights do not allow it.

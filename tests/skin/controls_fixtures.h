@@ -16,21 +16,18 @@
 
 namespace controls_test {
 
-class BuiltInSkin : public ::testing::Test {
+// The built-in skin and an empty 300 x 200 window.
+class BuiltInSkin : public skin_test::BuiltInSkin {
 protected:
     void SetUp() override {
-        skin_test::EnsureApplication();
-        skin_test::ResetSkinState();
-        qputenv("XDG_DATA_HOME", "/nonexistent-tarnlok-test");
-        manager = skin_test::BuiltInManager();
+        skin_test::BuiltInSkin::SetUp();
         ASSERT_EQ(tarnlok::SectionTable().size(), 57u);
         form = std::make_unique<tarnlok::TForm>();
         form->SetClientSize(300, 200);
     }
     void TearDown() override {
         form.reset();
-        manager.reset();
-        skin_test::ResetSkinState();
+        skin_test::BuiltInSkin::TearDown();
     }
 
     // Shows the window and makes it the active one, so that focus changes arrive.
@@ -40,7 +37,6 @@ protected:
         QApplication::processEvents();
     }
 
-    std::unique_ptr<tarnlok::TsSkinManager> manager;
     std::unique_ptr<tarnlok::TForm> form;
 };
 

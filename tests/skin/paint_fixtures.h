@@ -18,6 +18,8 @@ inline void EnsureApplication() {
     static int argc = 1;
     static char name[] = "skin_tests";
     static char* argv[] = {name, nullptr};
+    // Never destroyed: torn down among the statics at exit, the
+    // application would outlive parts of Qt that its input devices need.
     new QApplication(argc, argv);
 }
 

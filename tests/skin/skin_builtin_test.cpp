@@ -9,21 +9,7 @@
 
 using namespace tarnlok;
 
-class BuiltInSkin : public ::testing::Test {
-protected:
-    void SetUp() override {
-        skin_test::EnsureApplication();
-        skin_test::ResetSkinState();
-        // No skin folder of that name may take over.
-        qputenv("XDG_DATA_HOME", "/nonexistent-tarnlok-test");
-        manager = skin_test::BuiltInManager();
-    }
-    void TearDown() override {
-        manager.reset();
-        skin_test::ResetSkinState();
-    }
-    std::unique_ptr<TsSkinManager> manager;
-};
+using skin_test::BuiltInSkin;
 
 TEST_F(BuiltInSkin, LoadsEveryTableWithTheStatedCounts) {
     EXPECT_EQ(manager->SkinName(), "TLblueish (internal)");

@@ -1,9 +1,11 @@
 // Helpers shared by the skin tests: the application object that the
 // manager's broadcast needs, small stored skins built in code, the built-in
-// skin read from the main window's description, and a clean slate of the
-// process-wide skin state between tests.
+// skin read from the main window's description (and a fixture that loads it
+// for each test), and a clean slate of the process-wide skin state between
+// tests.
 #pragma once
 
+#include "paint_fixtures.h"
 #include "platform/qt/formfile.h"
 #include "skin/sSkinManager.h"
 
@@ -11,21 +13,15 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace skin_test {
 
-inline void EnsureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "skin_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: torn down among the statics at exit, the
-    // application would outlive parts of Qt that its input devices need.
-    new QApplication(argc, argv);
-}
+using paint_test::EnsureApplication;
 
 // Forgets every table and the holder's state left by an earlier test.
 inline void ResetSkinState() {
@@ -102,5 +98,23 @@ inline std::unique_ptr<tarnlok::TsSkinManager> BuiltInManager() {
     manager->Loaded();
     return manager;
 }
+
+// The built-in skin, loaded afresh for each test; no skin folder of that
+// name may take over.
+class BuiltInSkin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        ResetSkinState();
+        qputenv("XDG_DATA_HOME", "/nonexistent-tarnlok-test");
+        manager = BuiltInManager();
+    }
+    void TearDown() override {
+        manager.reset();
+        ResetSkinState();
+    }
+
+    std::unique_ptr<tarnlok::TsSkinManager> manager;
+};
 
 }  // namespace skin_test

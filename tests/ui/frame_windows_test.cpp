@@ -2,6 +2,7 @@
 // a close button, the result window none, the message box closes through
 // its frame with result 2, and every client area keeps its size.
 #include "skin/sSkinProvider.h"
+#include "tests/ui/program_windows.h"
 #include "tests/ui/ui_support.h"
 #include "ui/ciresult.h"
 #include "ui/main.h"
@@ -16,26 +17,11 @@
 namespace tarnlok {
 namespace {
 
-class FrameWindowsTest : public ::testing::Test {
+class FrameWindowsTest : public test::ProgramWindowsTest {
 protected:
-    void SetUp() override {
-        test::TestApp();
-        form = std::make_unique<TMainForm>();
-        form->Create();
-        resultForm = std::make_unique<TResultForm>();
-        resultForm->Create();
-    }
-    void TearDown() override {
-        resultForm.reset();
-        form.reset();
-    }
-
     static TsSkinProvider* Provider(TComponent& owner) {
         return dynamic_cast<TsSkinProvider*>(owner.FindComponent("sSkinProvider1"));
     }
-
-    std::unique_ptr<TMainForm> form;
-    std::unique_ptr<TResultForm> resultForm;
 };
 
 TEST_F(FrameWindowsTest, MainWindowHasOnlyTheCloseButton) {

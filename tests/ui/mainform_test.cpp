@@ -8,6 +8,7 @@
 #include "skin/sMemo.h"
 #include "skin/sPageControl.h"
 #include "tests/support/files.h"
+#include "tests/ui/program_windows.h"
 #include "tests/ui/ui_support.h"
 #include "ui/ciresult.h"
 #include "ui/main.h"
@@ -28,15 +29,10 @@ using test::FakeDialogs;
 using test::RecordingMessages;
 using test::TempDir;
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public test::ProgramWindowsTest {
 protected:
     void SetUp() override {
-        test::TestApp();
-        // Created in the program's order: the first form is the main window.
-        form = std::make_unique<TMainForm>();
-        form->Create();
-        resultForm = std::make_unique<TResultForm>();
-        resultForm->Create();
+        ProgramWindowsTest::SetUp();
         form->SetResultForm(resultForm.get());
         form->SetMessages(&messages);
         form->show();
@@ -44,8 +40,7 @@ protected:
         QApplication::processEvents();
     }
     void TearDown() override {
-        resultForm.reset();
-        form.reset();
+        ProgramWindowsTest::TearDown();
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     }
 
@@ -77,8 +72,6 @@ protected:
     TempDir dir;
     FakeDialogs dialogs;
     RecordingMessages messages;
-    std::unique_ptr<TResultForm> resultForm;
-    std::unique_ptr<TMainForm> form;
     bool resultShown = false;
     int pageBehindResult = -1;
     std::vector<std::string> resultLines;
