@@ -12,12 +12,15 @@
 //
 // Big patterns stay compressed and are decoded at every draw. To show that
 // share, DecodeJpeg is wrapped at link time: each repaint counts the
-// decodes of BLUE.JPG it makes ("decodes") and the time spent in them
-// ("decode_us"). BLUE.JPG is also decoded on its own, and by Qt's JPEG
-// reader as a peer; decodes x the lone decode time / the repaint time is
-// the decode's share.
+// decodes of BLUE.JPG it makes ("decodes") and the processor time spent in
+// them ("decode_cpu_us", comparable with the CPU column). BLUE.JPG is also
+// decoded on its own, and by Qt's JPEG reader as a peer; decodes x the lone
+// decode time / the repaint time is the decode's share.
 //
 //   build/paint_bench [--benchmark_repetitions=5] [--paint-save=DIR]
+// On a busy machine the CPU column is the steadier one, and
+// --benchmark_enable_random_interleaving=true spreads the disturbance
+// evenly over the benchmarks.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -25,12 +28,13 @@
 #include <QRegion>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "bench/skin/bench_program.h"
 #include "skin/sCommonData.h"
@@ -41,14 +45,19 @@
 #include "ui/sDialogs.h"
 
 using namespace tarnlok;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 // Where the patterns' compressed BLUE.JPG lie in the skin tables.
 std::vector<const char*> bluePatterns;
 long long blueDecodes = 0;
-Clock::duration blueDecodeTime{};
+double blueDecodeSeconds = 0;  // processor time of this thread, as the CPU column
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 }  // namespace
 
@@ -60,9 +69,9 @@ QImage WrappedDecodeJpeg(const QByteArray& data) __asm__("__wrap__ZN7tarnlok10De
 QImage WrappedDecodeJpeg(const QByteArray& data) {
     const bool blue = std::find(bluePatterns.begin(), bluePatterns.end(), data.constData()) != bluePatterns.end();
     if (!blue) return RealDecodeJpeg(data);
-    const Clock::time_point start = Clock::now();
+    const double start = ThreadCpuSeconds();
     QImage image = RealDecodeJpeg(data);
-    blueDecodeTime += Clock::now() - start;
+    blueDecodeSeconds += ThreadCpuSeconds() - start;
     ++blueDecodes;
     return image;
 }
@@ -115,22 +124,20 @@ void TimeRepaints(benchmark::State& state, TForm& form, const QRect& area) {
     }
     QImage image(area.size(), QImage::Format_RGB32);
     long long decodes = 0;
-    Clock::duration decodeTime{};
+    double decodeSeconds = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         TsSkinManager::Broadcast(SM_REFRESH);
         blueDecodes = 0;
-        blueDecodeTime = {};
-        const Clock::time_point start = Clock::now();
+        blueDecodeSeconds = 0;
+        state.ResumeTiming();
         Render(form, area, image);
-        const Clock::time_point end = Clock::now();
         benchmark::DoNotOptimize(image.constBits());
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         decodes += blueDecodes;
-        decodeTime += blueDecodeTime;
+        decodeSeconds += blueDecodeSeconds;
     }
     state.counters["decodes"] = benchmark::Counter(static_cast<double>(decodes), benchmark::Counter::kAvgIterations);
-    state.counters["decode_us"] = benchmark::Counter(std::chrono::duration<double, std::micro>(decodeTime).count(),
-                                                     benchmark::Counter::kAvgIterations);
+    state.counters["decode_cpu_us"] = benchmark::Counter(decodeSeconds * 1e6, benchmark::Counter::kAvgIterations);
 }
 
 QRect ClientRect(TForm& form) { return form.ClientArea()->geometry(); }
@@ -141,7 +148,7 @@ void BM_MainWindowClientArea(benchmark::State& state) {
     TimeRepaints(state, main, ClientRect(main));
     main.ShowPage(0);
 }
-BENCHMARK(BM_MainWindowClientArea)->ArgName("page")->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainWindowClientArea)->ArgName("page")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 std::unique_ptr<TsMessageForm> WrongPasswordBox() {
     auto box = MakeMessageBox("Wrong password...", MessageKind::Warning, ButtonSet(mbOK), 0);
@@ -153,13 +160,13 @@ void BM_MessageBox(benchmark::State& state) {
     auto box = WrongPasswordBox();
     TimeRepaints(state, *box, box->rect());
 }
-BENCHMARK(BM_MessageBox)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MessageBox)->Unit(benchmark::kMicrosecond);
 
 void BM_MessageBoxClientArea(benchmark::State& state) {
     auto box = WrongPasswordBox();
     TimeRepaints(state, *box, ClientRect(*box));
 }
-BENCHMARK(BM_MessageBoxClientArea)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MessageBoxClientArea)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeBlueJpg(benchmark::State& state) {
     const QByteArray blue = BlueJpg();
