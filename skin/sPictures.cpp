@@ -119,10 +119,14 @@ QImage DecodeJpeg(const QByteArray& data) {
     }
     JpegEnd(job);
     if (!ok) return QImage();
-    // libjpeg writes R, G, B; the skin's rows are B, G, R.
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* p = image.scanLine(y);
-        for (int x = 0; x < image.width(); ++x, p += 3) std::swap(p[0], p[2]);
+    // libjpeg writes R, G, B; the skin's rows are B, G, R. The rows are
+    // walked on raw memory, without asking the image anything per pixel.
+    const int width = image.width(), height = image.height();
+    const qsizetype stride = image.bytesPerLine();
+    uchar* row = image.bits();
+    for (int y = 0; y < height; ++y, row += stride) {
+        uchar* const end = row + 3 * static_cast<qsizetype>(width);
+        for (uchar* p = row; p != end; p += 3) std::swap(p[0], p[2]);
     }
     return image;
 }

@@ -186,16 +186,26 @@ TsMessageForm::TsMessageForm(const std::string& text, MessageKind kind, MessageB
     }
 }
 
-int TsMessageForm::Execute(int helpContext) {
+void TsMessageForm::Prepare(int helpContext) {
     helpContext_ = helpContext;
     provider_->SetSkinSection("DIALOG");
     if (!buttons_.empty()) buttons_.front()->setFocus(Qt::OtherFocusReason);
+}
+
+int TsMessageForm::Execute(int helpContext) {
+    Prepare(helpContext);
     return ShowModal();
 }
 
-int ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons, int helpContext) {
+std::unique_ptr<TsMessageForm> MakeMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons,
+                                              int helpContext) {
     auto box = std::make_unique<TsMessageForm>(text, kind, buttons);
-    return box->Execute(helpContext);
+    box->Prepare(helpContext);
+    return box;
+}
+
+int ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons, int helpContext) {
+    return MakeMessageBox(text, kind, buttons, helpContext)->ShowModal();
 }
 
 int SkinnedMessageBoxes::ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons,

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
     // Draws the box's frame from the skin (section DIALOG once shown).
     TsSkinProvider* SkinProvider() const { return provider_; }
 
+    // Gives the box its DIALOG frame and the focus to the first button:
+    // all that showing it needs but the modal loop.
+    void Prepare(int helpContext);
     // Shows the box centred over the main window, the focus on the first
     // button, and returns the result of the button that closed it.
     int Execute(int helpContext);
@@ -67,6 +71,9 @@ private:
     int helpContext_ = 0;
 };
 
+// The box ShowMessageBox shows, prepared and ready for its modal loop.
+std::unique_ptr<TsMessageForm> MakeMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons,
+                                              int helpContext);
 int ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons, int helpContext);
 
 // The engine's message box channel, answered by ShowMessageBox.

@@ -1,191 +1,175 @@
-// Times full repaints from the skin, drawn the way the windows draw them:
-//   - the main window's client area (232 x 83, page 0: the form's
-//     background, the page control and its page, "Go", the action group
-//     with its two radio buttons, the two labels);
-//   - a message box (240 x 110: DIALOG over the whole box with its border
-//     mask, the text, one "OK" button);
-// and, to show its share, the decoding of BLUE.JPG that each of them
-// repeats (big patterns stay compressed and are decoded at every draw),
-// beside Qt's own JPEG reader as a peer.
+// Times full repaints of the program's own windows from the built-in skin:
+//   - the main window's client area (232 x 83), page by page: 0 the start
+//     page ("Go", the action group, the two labels), 1 the password page,
+//     2 the progress page;
+//   - the message box "Wrong password..." as ShowMessageBox builds it
+//     (without its modal loop): the whole box with its frame, and its
+//     client area alone.
+// Before every repaint a skin refresh tells every window and control to
+// forget its cache, so that each layer is painted anew; the window is then
+// rendered into an image the way the screen gets it. Only the rendering is
+// timed.
+//
+// Big patterns stay compressed and are decoded at every draw. To show that
+// share, DecodeJpeg is wrapped at link time: each repaint counts the
+// decodes of BLUE.JPG it makes ("decodes") and the processor time spent in
+// them ("decode_cpu_us", comparable with the CPU column). BLUE.JPG is also
+// decoded on its own, and by Qt's JPEG reader as a peer; decodes x the lone
+// decode time / the repaint time is the decode's share.
 //
 //   build/paint_bench [--benchmark_repetitions=5] [--paint-save=DIR]
+// On a busy machine the CPU column is the steadier one, and
+// --benchmark_enable_random_interleaving=true spreads the disturbance
+// evenly over the benchmarks.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFile>
-#include <QPainter>
+#include <QImage>
 #include <QRegion>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "platform/qt/formfile.h"
+#include <time.h>
+
+#include "bench/skin/bench_program.h"
+#include "skin/sCommonData.h"
 #include "skin/sGraphUtils.h"
 #include "skin/sPictures.h"
 #include "skin/sSkinManager.h"
+#include "ui/main.h"
+#include "ui/sDialogs.h"
 
 using namespace tarnlok;
 
 namespace {
 
-QByteArray ReadResource(const char* name) {
-    QFile f(QString(TARNLOK_SOURCE_DIR "/resources/forms/skin/") + name);
+// Where the patterns' compressed BLUE.JPG lie in the skin tables.
+std::vector<const char*> bluePatterns;
+long long blueDecodes = 0;
+double blueDecodeSeconds = 0;  // processor time of this thread, as the CPU column
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+// The linker sends every call of DecodeJpeg from outside its own file here
+// (--wrap, see CMakeLists.txt).
+QImage RealDecodeJpeg(const QByteArray& data) __asm__("__real__ZN7tarnlok10DecodeJpegERK10QByteArray");
+QImage WrappedDecodeJpeg(const QByteArray& data) __asm__("__wrap__ZN7tarnlok10DecodeJpegERK10QByteArray");
+
+QImage WrappedDecodeJpeg(const QByteArray& data) {
+    const bool blue = std::find(bluePatterns.begin(), bluePatterns.end(), data.constData()) != bluePatterns.end();
+    if (!blue) return RealDecodeJpeg(data);
+    const double start = ThreadCpuSeconds();
+    QImage image = RealDecodeJpeg(data);
+    blueDecodeSeconds += ThreadCpuSeconds() - start;
+    ++blueDecodes;
+    return image;
+}
+
+namespace {
+
+ProgramWindows* windows = nullptr;
+
+QByteArray BlueJpg() {
+    // The built-in skin's own copy.
+    QFile f(":/forms/skin/BLUE.JPG");
     if (!f.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", name);
+        std::fprintf(stderr, "cannot read the built-in BLUE.JPG\n");
         std::exit(1);
     }
     return f.readAll();
 }
 
-// The component node named `name` anywhere below `node`.
-const FormNode* FindNode(const FormNode& node, const std::string& name) {
-    if (node.name == name) return &node;
-    for (const auto& child : node.children)
-        if (const FormNode* found = FindNode(child, name)) return found;
-    return nullptr;
-}
-
-// The built-in skin, loaded into the tables by the skin manager of the main
-// window's description, as the program does at start-up.
-std::unique_ptr<TsSkinManager> manager;  // released before the application object goes
-
-void LoadSkin() {
-    if (manager) return;
-    const FormNode form = ParseFormFile(QString(TARNLOK_SOURCE_DIR "/resources/forms/main.form"));
-    const FormNode* node = FindNode(form, "sSkinManager1");
-    if (!node) {
-        std::fprintf(stderr, "main.form has no sSkinManager1\n");
-        std::exit(1);
-    }
-    manager = std::make_unique<TsSkinManager>();
-    manager->BeginLoading();
-    for (const auto& p : node->properties) manager->SetProperty(p.name, p.value);
-    manager->EndLoading();
-    manager->Loaded();
-    if (GetSkinIndex("FORM") < 0 || BigPatternTable().empty() || ActiveMasterBitmap().isNull()) {
-        std::fprintf(stderr, "the built-in skin did not load\n");
+void FindBluePatterns() {
+    const QByteArray blue = BlueJpg();
+    for (const TsBigPatternInfo& p : BigPatternTable())
+        if (p.Image == blue) bluePatterns.push_back(p.Image.constData());
+    if (bluePatterns.empty()) {
+        std::fprintf(stderr, "BLUE.JPG is not among the skin's big patterns\n");
         std::exit(1);
     }
 }
 
-QFont WindowFont() {
-    QFont f("DejaVu Sans");
-    f.setPixelSize(11);
-    return f;
+// Renders `area` of the window (window coordinates) into `image`, which
+// has its size.
+void Render(TForm& form, const QRect& area, QImage& image) {
+    form.render(&image, QPoint(0, 0), QRegion(area));
 }
 
-// A windowed control: its cache, painted over what lies behind it.
-QImage Button(const TsParentInfo& parent, QPoint pos, int w, int h, const QString& caption) {
-    const int i = GetSkinIndex("BUTTON");
-    QImage cache = MakeBitmap24(w, h);
-    PaintSection(i, "BUTTON", parent, cache, pos, BitmapRect(w, h), 0);
-    QRegion region(0, 0, w, h);
-    const int mask = GetMaskIndex(i, "BUTTON", "BORDERSMASK");
-    if (mask >= 0) PaintBordersWithRegion(cache, region, true, 0, MaskTable()[mask]);
-    QPainter p(&cache);
-    p.setFont(WindowFont());
-    TsRect r = MakeRect(1, (h - 13) / 2, w - 1, (h - 13) / 2 + 13);
-    WriteTextEx(p, caption, true, false, i, DT_CENTER | DT_WORDBREAK | DT_EXPANDTABS, r);
-    return cache;
+QImage RenderAfterRefresh(TForm& form, const QRect& area) {
+    TsSkinManager::Broadcast(SM_REFRESH);
+    QImage image(area.size(), QImage::Format_RGB32);
+    Render(form, area, image);
+    return image;
 }
 
-QImage RadioButton(const TsParentInfo& parent, QPoint pos, int w, int h, const QString& caption, bool checked) {
-    const int i = GetSkinIndex("RADIOBUTTON");
-    QImage cache = MakeBitmap24(w, h);
-    PaintItem(i, "RADIOBUTTON", parent, cache, pos, 0, true);
-    const int glyph = GetMaskIndex(i, "RADIOBUTTON", checked ? "GLYPHCHECKED" : "GLYPHUNCHECKED");
-    if (glyph >= 0) DrawSkinGlyph(cache, QPoint(0, (h - 13) / 2), 0, MaskTable()[glyph], 1);
-    QPainter p(&cache);
-    p.setFont(WindowFont());
-    TsRect r = MakeRect(20, 0, w - 2, h);
-    WriteTextEx(p, caption, true, false, i, DT_VCENTER | DT_SINGLELINE, r);
-    return cache;
+void TimeRepaints(benchmark::State& state, TForm& form, const QRect& area) {
+    // The window's first paint polishes it. The skin draws BLUE.JPG in every
+    // window, so a repaint without a decode means the wrap is not in place.
+    blueDecodes = 0;
+    RenderAfterRefresh(form, area);
+    if (blueDecodes == 0) {
+        state.SkipWithError("a repaint counted no decode of BLUE.JPG");
+        return;
+    }
+    QImage image(area.size(), QImage::Format_RGB32);
+    long long decodes = 0;
+    double decodeSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TsSkinManager::Broadcast(SM_REFRESH);
+        blueDecodes = 0;
+        blueDecodeSeconds = 0;
+        state.ResumeTiming();
+        Render(form, area, image);
+        benchmark::DoNotOptimize(image.constBits());
+        decodes += blueDecodes;
+        decodeSeconds += blueDecodeSeconds;
+    }
+    state.counters["decodes"] = benchmark::Counter(static_cast<double>(decodes), benchmark::Counter::kAvgIterations);
+    state.counters["decode_cpu_us"] = benchmark::Counter(decodeSeconds * 1e6, benchmark::Counter::kAvgIterations);
 }
 
-QImage PaintMainClientArea() {
-    const int w = 232, h = 83;
-    // The form's background under the client area.
-    QImage form = MakeBitmap24(w, h);
-    PaintSection(GetSkinIndex("FORM"), "FORM", TsParentInfo{}, form, QPoint(0, 0), BitmapRect(w, h), 0);
-    // The page control and, on its cache, the active page.
-    QImage page = MakeBitmap24(w, h);
-    PaintItem(GetSkinIndex("PAGECONTROL"), "PAGECONTROL", TsParentInfo{&form, 0, 0, true}, page, QPoint(0, 0), 0,
-              false);
-    PaintItem(GetSkinIndex("TABSHEET"), "TABSHEET", TsParentInfo{&page, 0, 0, true}, page, QPoint(0, 0), 0, false);
-    const TsParentInfo onPage{&page, 0, 0, true};
-    const QImage go = Button(onPage, QPoint(8, 8), 97, 47, "Go");
-    // The action group: background, frame, caption, then its radio buttons.
-    const int g = GetSkinIndex("GROUPBOX");
-    QImage group = MakeBitmap24(105, 54);
-    PaintSection(g, "GROUPBOX", onPage, group, QPoint(112, 1), BitmapRect(105, 54), 0);
-    const int frame = GetMaskIndex(g, "GROUPBOX", "BORDERSMASK");
-    if (frame >= 0) {
-        // The frame line stops behind the caption: its area is kept and put back.
-        const QImage under = group.copy(6, 0, 44, 13);
-        PaintBorders(group, MakeRect(0, 6, 105, 54), false, 0, MaskTable()[frame], TsParentInfo{});
-        CopyRect24(group, 6, 0, under, 0, 0, 44, 13);
-    }
-    {
-        QPainter p(&group);
-        p.setFont(WindowFont());
-        TsRect r = MakeRect(8, 0, 48, 13);
-        WriteTextEx(p, "Action", true, false, g, DT_CENTER | DT_NOPREFIX, r);
-    }
-    const TsParentInfo inGroup{&group, 0, 0, true};
-    const QImage encrypt = RadioButton(inGroup, QPoint(8, 16), 89, 17, "Encrypt", true);
-    const QImage decrypt = RadioButton(inGroup, QPoint(8, 34), 89, 17, "Decrypt", false);
-    CopyRect24(group, 8, 16, encrypt, 0, 0, 89, 17);
-    CopyRect24(group, 8, 34, decrypt, 0, 0, 89, 17);
-    // Windowless labels are written on the page; the windowed controls'
-    // caches are copied over it as the screen would show them.
-    {
-        QPainter p(&page);
-        p.setFont(WindowFont());
-        p.setPen(Qt::black);
-        TsRect version = MakeRect(8, 58, 103, 71);
-        WriteTextEx(p, "Tarnlok version 1.0", true, false, -1, DT_LEFT, version);
-        TsRect about = MakeRect(188, 58, 216, 71);
-        WriteTextEx(p, "About", true, false, -1, DT_LEFT, about);
-    }
-    CopyRect24(page, 8, 8, go, 0, 0, 97, 47);
-    CopyRect24(page, 112, 1, group, 0, 0, 105, 54);
-    benchmark::DoNotOptimize(page.constBits());
-    return page;
-}
+QRect ClientRect(TForm& form) { return form.ClientArea()->geometry(); }
 
-QImage PaintMessageBox() {
-    const int w = 240, h = 110;
-    const int d = GetSkinIndex("DIALOG");
-    QImage box = MakeBitmap24(w, h);
-    PaintItem(d, "DIALOG", TsParentInfo{}, box, QPoint(0, 0), 1, false);
-    {
-        QPainter p(&box);
-        p.setFont(WindowFont());
-        TsRect r = MakeRect(60, 16, 224, 48);
-        WriteTextEx(p, "Wrong password...", true, false, d, DT_WORDBREAK | DT_EXPANDTABS, r);
-    }
-    const QImage ok = Button(TsParentInfo{&box, 0, 0, true}, QPoint(82, 70), 75, 23, "OK");
-    CopyRect24(box, 82, 70, ok, 0, 0, 75, 23);
-    benchmark::DoNotOptimize(box.constBits());
+void BM_MainWindowClientArea(benchmark::State& state) {
+    TMainForm& main = *windows->mainForm;
+    main.ShowPage(static_cast<int>(state.range(0)));
+    TimeRepaints(state, main, ClientRect(main));
+    main.ShowPage(0);
+}
+BENCHMARK(BM_MainWindowClientArea)->ArgName("page")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+std::unique_ptr<TsMessageForm> WrongPasswordBox() {
+    auto box = MakeMessageBox("Wrong password...", MessageKind::Warning, ButtonSet(mbOK), 0);
+    box->show();
     return box;
 }
 
-void BM_MainWindowClientArea(benchmark::State& state) {
-    LoadSkin();
-    for (auto _ : state) PaintMainClientArea();
-}
-BENCHMARK(BM_MainWindowClientArea)->Unit(benchmark::kMicrosecond);
-
 void BM_MessageBox(benchmark::State& state) {
-    LoadSkin();
-    for (auto _ : state) PaintMessageBox();
+    auto box = WrongPasswordBox();
+    TimeRepaints(state, *box, box->rect());
 }
 BENCHMARK(BM_MessageBox)->Unit(benchmark::kMicrosecond);
 
+void BM_MessageBoxClientArea(benchmark::State& state) {
+    auto box = WrongPasswordBox();
+    TimeRepaints(state, *box, ClientRect(*box));
+}
+BENCHMARK(BM_MessageBoxClientArea)->Unit(benchmark::kMicrosecond);
+
 void BM_DecodeBlueJpg(benchmark::State& state) {
-    const QByteArray blue = ReadResource("BLUE.JPG");
+    const QByteArray blue = BlueJpg();
     for (auto _ : state) {
         QImage img = DecodeJpeg(blue);
         benchmark::DoNotOptimize(img.constBits());
@@ -195,34 +179,13 @@ BENCHMARK(BM_DecodeBlueJpg)->Unit(benchmark::kMicrosecond);
 
 // Peer: Qt's own JPEG reader on the same file.
 void BM_DecodeBlueJpgQtReader(benchmark::State& state) {
-    const QByteArray blue = ReadResource("BLUE.JPG");
+    const QByteArray blue = BlueJpg();
     for (auto _ : state) {
         QImage img = QImage::fromData(blue, "JPG");
         benchmark::DoNotOptimize(img.constBits());
     }
 }
 BENCHMARK(BM_DecodeBlueJpgQtReader)->Unit(benchmark::kMicrosecond);
-
-// The fill of the two windows without any picture decoding: the same
-// scenes with the big pattern's table entries emptied (the colour layer
-// takes their place).
-void BM_MainWindowClientAreaWithoutDecode(benchmark::State& state) {
-    LoadSkin();
-    const auto patterns = BigPatternTable();
-    BigPatternTable().clear();
-    for (auto _ : state) PaintMainClientArea();
-    BigPatternTable() = patterns;
-}
-BENCHMARK(BM_MainWindowClientAreaWithoutDecode)->Unit(benchmark::kMicrosecond);
-
-void BM_MessageBoxWithoutDecode(benchmark::State& state) {
-    LoadSkin();
-    const auto patterns = BigPatternTable();
-    BigPatternTable().clear();
-    for (auto _ : state) PaintMessageBox();
-    BigPatternTable() = patterns;
-}
-BENCHMARK(BM_MessageBoxWithoutDecode)->Unit(benchmark::kMicrosecond);
 
 // One fade frame of the "Go" button.
 void BM_FadeFrame(benchmark::State& state) {
@@ -234,27 +197,30 @@ void BM_FadeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FadeFrame)->Unit(benchmark::kMicrosecond);
 
+// --paint-save=DIR: the repaints as PNG files, to look at.
+void SavePaints(const QString& dir) {
+    TMainForm& main = *windows->mainForm;
+    for (int page = 0; page <= 2; ++page) {
+        main.ShowPage(page);
+        RenderAfterRefresh(main, ClientRect(main)).save(dir + QString("/main-client-page%1.png").arg(page));
+    }
+    main.ShowPage(0);
+    auto box = WrongPasswordBox();
+    RenderAfterRefresh(*box, box->rect()).save(dir + "/message-box.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    // --paint-save=DIR writes the two painted scenes as PNG files to look at.
+    windows = &bench::StartProgramForBenchmarks(argc, argv);
+    FindBluePatterns();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--paint-save=", 0) != 0) continue;
-        const QString dir = QString::fromStdString(arg.substr(13));
-        LoadSkin();
-        PaintMainClientArea().save(dir + "/main-client.png");
-        PaintMessageBox().save(dir + "/message-box.png");
+        SavePaints(QString::fromStdString(arg.substr(13)));
         for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
         --argc;
         break;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    manager.reset();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

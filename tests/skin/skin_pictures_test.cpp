@@ -35,6 +35,15 @@ TEST(Pictures, DecodesTheBuiltInPicturesTo24Bits) {
     const QImage blue = DecodeJpeg(Resource("BLUE.JPG"));
     EXPECT_EQ(blue.size(), QSize(544, 306));
     EXPECT_EQ(blue.format(), QImage::Format_BGR888);
+    // The channels come out as B, G, R: Qt's own reader, converted to that
+    // order, gives the same pixels within the decoders' rounding.
+    const QImage reference = QImage::fromData(Resource("BLUE.JPG"), "JPG").convertToFormat(QImage::Format_BGR888);
+    ASSERT_EQ(reference.size(), blue.size());
+    for (const QPoint at : {QPoint(0, 0), QPoint(271, 152), QPoint(543, 305)}) {
+        const uchar* ours = blue.constScanLine(at.y()) + 3 * at.x();
+        const uchar* theirs = reference.constScanLine(at.y()) + 3 * at.x();
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(ours[c], theirs[c], 2) << at.x() << "," << at.y() << " channel " << c;
+    }
     const QImage grey = DecodeJpeg(Resource("BKGND.JPG"));
     ASSERT_EQ(grey.size(), QSize(256, 256));
     const uchar* p = grey.constScanLine(100) + 3 * 100;
