@@ -127,10 +127,8 @@ class StderrMessages : public MessageBoxService {
 public:
     int ShowMessageBox(const std::string& text, MessageKind, MessageButtons, int) override {
         PrintMessage(text);
-        if (text == "Error...") ++errors;
         return 1;  // OK
     }
-    int errors = 0;
 };
 
 // Result lines go to standard output as the files are done.
@@ -311,7 +309,7 @@ int Run(int argc, char** argv) {
         PrintMessage("Wrong password...");
         return kExitWrongPassword;
     }
-    return messages.errors > 0 ? kExitFileErrors : kExitDone;
+    return counts.errors > 0 ? kExitFileErrors : kExitDone;
 }
 
 }  // namespace

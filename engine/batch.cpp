@@ -59,6 +59,10 @@ BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const 
         const std::string& path = files[k - 1];
         observer.ReportStatus("Progress.. File " + std::to_string(k) + " of " + total + "..");
         observer.PumpEvents();
+        if (observer.CancelRequested()) {
+            counts.cancelled = true;
+            return counts;
+        }
         switch (ProcessFile(encrypt, password, path, path + ".tmp", observer, log, digester, settings)) {
             case pfDone:
                 ++counts.done;
@@ -66,7 +70,11 @@ BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const 
             case pfWrongPassword:
                 ++counts.wrongPassword;
                 return counts;
+            case pfCancelled:
+                counts.cancelled = true;
+                return counts;
             case pfError:
+                ++counts.errors;
                 messages.ShowMessageBox("Error...", MessageKind::Error, ButtonSet(mbOK), 0);
                 break;
         }

@@ -24,10 +24,18 @@ struct EngineSettings {
     std::string emptyPasswordPassPhrase = "palmyre";
 };
 
+// What a run did. Front ends read their outcome from here, never from the
+// texts of the messages shown during the run.
 struct BatchCounts {
-    int done = 0;
-    int wrongPassword = 0;
+    int done = 0;           // files encrypted or decrypted (or gone before their turn)
+    int wrongPassword = 0;  // 0 or 1: a wrong password ends the run
+    int errors = 0;         // files that could not be replaced or were refused
+    bool cancelled = false; // the observer asked the run to stop
 };
+
+// Thrown by the engine when the observer asks a run to stop; ProcessFile
+// turns it into pfCancelled after putting the file back as it was.
+class ERunCancelled {};
 
 // Removes, with a warning each, the files that do not suit the action.
 void FilterSelection(std::vector<std::string>& files, bool encrypt, MessageBoxService& messages);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace tarnlok {
 
@@ -68,6 +69,22 @@ void FinishWorkingFile(File& working, const struct stat& original) {
     working.Sync();
 }
 
+// Removes the working files named to it when the call ends early.
+class WorkingFiles {
+public:
+    ~WorkingFiles() {
+        for (const auto& path : paths_) DeleteFile(path);
+    }
+    std::string Add(std::string path) {
+        paths_.push_back(path);
+        return path;
+    }
+    void Keep(const std::string& path) { std::erase(paths_, path); }
+
+private:
+    std::vector<std::string> paths_;
+};
+
 }  // namespace
 
 bool HasSignature(const std::string& path) {
@@ -100,9 +117,12 @@ std::string FreeWorkingName(const std::string& wanted) {
     throw FileError(FileErrorText("Cannot create file", wanted, EEXIST));
 }
 
-ProcessOutcome ProcessFile(bool encrypt, const std::string& password, const std::string& path,
-                           const std::string& workingPath, ProgressObserver& observer, ResultLog& log,
-                           FileDigester& digester, const EngineSettings& settings) {
+namespace {
+
+ProcessOutcome ProcessFileWith(WorkingFiles& workingFiles, bool encrypt, const std::string& password,
+                               const std::string& path, const std::string& workingPath,
+                               ProgressObserver& observer, ResultLog& log, FileDigester& digester,
+                               const EngineSettings& settings) {
     struct stat original{};
     if (lstat(path.c_str(), &original) != 0) return pfDone;  // gone since it was picked
     // A link is never followed: replacing it would leave the contents where
@@ -114,7 +134,7 @@ ProcessOutcome ProcessFile(bool encrypt, const std::string& password, const std:
     DeriveKey(key.bytes, sizeof key.bytes, reinterpret_cast<const uint8_t*>(passPhrase.data()), passPhrase.size());
 
     if (encrypt) {
-        const std::string working = FreeWorkingName(workingPath);
+        const std::string working = workingFiles.Add(FreeWorkingName(workingPath));
         TransformFile(path, working, key.bytes, true, observer);
         const std::string digest = DigestText(digester, path);
         {
@@ -125,21 +145,25 @@ ProcessOutcome ProcessFile(bool encrypt, const std::string& password, const std:
             FinishWorkingFile(file, original);
         }
         SyncParentDirectory(working);
-        if (!ReplaceWithTemp(path, working)) return pfError;
+        if (!ReplaceWithTemp(path, working)) {
+            workingFiles.Keep(working);
+            return pfError;
+        }
+        workingFiles.Keep(working);
         // With a taken .tlk name the encrypted contents stay under the old name.
         if (RenameNoReplace(path, path + kEncryptedExtension)) SyncParentDirectory(path);
         log.Append(FileName(path) + " encrypted.");
         return pfDone;
     }
 
-    const std::string copy = FreeWorkingName(path + ".ttt");
+    const std::string copy = workingFiles.Add(FreeWorkingName(path + ".ttt"));
     CopyFileToNew(path, copy, 0600);
     {
         File file = File::Open(copy, File::Access::ReadWrite, FileShare::Read);
         const uint64_t size = file.Size();
         file.SetSize(size > kTrailerSize ? size - kTrailerSize : 0);
     }
-    const std::string working = FreeWorkingName(workingPath);
+    const std::string working = workingFiles.Add(FreeWorkingName(workingPath));
     TransformFile(copy, working, key.bytes, false, observer);
     const std::string digest = DigestText(digester, working);
 
@@ -163,6 +187,7 @@ ProcessOutcome ProcessFile(bool encrypt, const std::string& password, const std:
     }
     SyncParentDirectory(working);
     const bool replaced = ReplaceWithTemp(path, working);
+    workingFiles.Keep(working);
     DeleteFile(copy);
     if (!replaced) return pfError;
 
@@ -174,6 +199,20 @@ ProcessOutcome ProcessFile(bool encrypt, const std::string& password, const std:
     }
     log.Append(name + " decrypted.");
     return pfDone;
+}
+
+}  // namespace
+
+ProcessOutcome ProcessFile(bool encrypt, const std::string& password, const std::string& path,
+                           const std::string& workingPath, ProgressObserver& observer, ResultLog& log,
+                           FileDigester& digester, const EngineSettings& settings) {
+    try {
+        WorkingFiles workingFiles;
+        return ProcessFileWith(workingFiles, encrypt, password, path, workingPath, observer, log, digester,
+                               settings);
+    } catch (const ERunCancelled&) {
+        return pfCancelled;
+    }
 }
 
 void Md5FileDigester::DigestFile(const std::string& path) {

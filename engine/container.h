@@ -15,7 +15,9 @@
 
 namespace tarnlok {
 
-enum ProcessOutcome { pfDone = 0, pfError = 1, pfWrongPassword = 2 };
+// pfCancelled: the observer asked the run to stop while the file was worked
+// on; the file is as it was and no working file is left.
+enum ProcessOutcome { pfDone = 0, pfError = 1, pfWrongPassword = 2, pfCancelled = 3 };
 
 inline constexpr char kMarker[] = "tarnlok10$151274";
 inline constexpr size_t kMarkerSize = 16;

@@ -33,6 +33,10 @@ public:
     virtual void ReportProgressMax(long long max) = 0;
     virtual void ReportProgress(long long position) = 0;
     virtual void PumpEvents() = 0;
+    // Asked by the engine right after every PumpEvents: true stops the run.
+    // The file being worked on is then left exactly as it was and its working
+    // files are removed; the files already done stay done.
+    virtual bool CancelRequested() { return false; }
 };
 
 // Ordered result lines, one per file handled.

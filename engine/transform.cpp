@@ -1,5 +1,7 @@
 #include "engine/transform.h"
 
+#include "engine/batch.h"
+
 #include "crypto/tripledes.h"
 #include "platform/clock.h"
 
@@ -60,6 +62,7 @@ void TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
         if (i > threshold) {
             observer.ReportProgress(threshold);
             observer.PumpEvents();
+            if (observer.CancelRequested()) throw ERunCancelled{};
             threshold += step;
         }
     };

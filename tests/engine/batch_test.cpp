@@ -120,9 +120,50 @@ TEST_F(BatchTest, AFileThatFailsShowsErrorAndTheRunGoesOn) {
     ASSERT_EQ(symlink("a", (dir / "b").c_str()), 0);  // ProcessFile refuses links with pfError
     const BatchCounts counts = RunFiles(Paths({"a", "b", "c"}), true, "pw");
     EXPECT_EQ(counts.done, 2);
+    EXPECT_EQ(counts.errors, 1);
     EXPECT_EQ(messages.shown, std::vector<std::string>{"Error..."});
     EXPECT_EQ(messages.kinds, std::vector<MessageKind>{MessageKind::Error});
     EXPECT_EQ(log.lines, (std::vector<std::string>{"a encrypted.", "c encrypted."}));
+}
+
+// A stop asked for in the middle of the second file, in either direction:
+// the first file stays done, the second is exactly as it was, the third is
+// untouched, and no working file is left.
+TEST_F(BatchTest, ACancelledRunLeavesTheCurrentFileAsItWas) {
+    for (const bool encrypt : {true, false}) {
+        SCOPED_TRACE(encrypt ? "encrypt" : "decrypt");
+        TempDir here;
+        const std::string ext = encrypt ? "" : ".tlk";
+        std::vector<std::string> files, before;
+        for (const char* name : {"a", "b", "c"}) {
+            WriteAll(here / name, test::RandomBytes(64 * 1024, static_cast<uint32_t>(*name)));
+            if (!encrypt) RunFiles({here / name}, true, "pw");
+            files.push_back(here / (name + ext));
+            before.push_back(ReadAll(files.back()));
+        }
+        int pumpsInSecondFile = 0;
+        observer.onPump = [&] {
+            if (log.lines.size() == 1 && ++pumpsInSecondFile == 10) observer.cancel = true;
+        };
+        const BatchCounts counts = RunFiles(files, encrypt, "pw");
+        observer.onPump = nullptr;
+        observer.cancel = false;
+        EXPECT_TRUE(counts.cancelled);
+        EXPECT_EQ(counts.done, 1);
+        EXPECT_EQ(ReadAll(files[1]), before[1]);
+        EXPECT_EQ(ReadAll(files[2]), before[2]);
+        EXPECT_EQ(here.Names(), (std::vector<std::string>{encrypt ? "a.tlk" : "a", "b" + ext, "c" + ext}));
+        EXPECT_EQ(log.lines, std::vector<std::string>{"a" + ext + (encrypt ? " encrypted." : " decrypted.")});
+    }
+}
+
+TEST_F(BatchTest, ACancelBetweenFilesTouchesNoFurtherFile) {
+    for (const char* name : {"a", "b"}) WriteAll(dir / name, name);
+    observer.onPump = [&] { observer.cancel = log.lines.size() == 1; };
+    const BatchCounts counts = RunFiles(Paths({"a", "b"}), true, "pw");
+    EXPECT_TRUE(counts.cancelled);
+    EXPECT_EQ(counts.done, 1);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "b"}));
 }
 
 }  // namespace

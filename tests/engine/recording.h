@@ -23,8 +23,10 @@ public:
         calls.push_back("pump");
         if (onPump) onPump();
     }
+    bool CancelRequested() override { return cancel; }
     std::vector<std::string> calls;
-    std::function<void()> onPump;
+    std::function<void()> onPump;  // may set `cancel`
+    bool cancel = false;
 };
 
 class RecordingMessages : public MessageBoxService {
