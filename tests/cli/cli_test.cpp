@@ -67,6 +67,7 @@ pid_t StartCli(const TempDir& dir, const std::vector<std::string>& args, const O
             close(1);
         }
         if (!options.fd5.empty()) dup2(open((dir / ".fd5").c_str(), O_RDONLY), 5);
+        close_range(6, ~0U, 0);  // nothing else of the test's is handed on
         if (chdir(dir.path().c_str()) != 0) _exit(126);
         setenv("XDG_CONFIG_HOME", (dir / ".config").c_str(), 1);
         if (options.fileSizeLimit != RLIM_INFINITY) {
