@@ -88,6 +88,9 @@ Secret AskOnTerminal(int tty, const char* prompt) {
     try {
         gotAny = ReadLine(tty, line, SourceName(-1));
     } catch (...) {
+        // What was typed beyond the part read must not reach the shell as a
+        // command line of its own.
+        tcflush(tty, TCIFLUSH);
         (void)!::write(tty, "\n", 1);
         throw;
     }

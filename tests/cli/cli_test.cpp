@@ -108,7 +108,7 @@ Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const Op
 
 // A file of zeros large enough that a run is still in the middle of it when
 // a signal sent on its working file's appearance arrives.
-constexpr size_t kLargeSize = 16 * 1024 * 1024;
+constexpr size_t kLargeSize = 8 * 1024 * 1024;
 
 void WriteLargeFile(const std::string& path) {
     WriteAll(path, "");
@@ -380,17 +380,17 @@ struct Step {
 // Runs tarnlok-cli on a terminal of its own and takes the steps in turn;
 // `out` holds what appeared on the terminal after the last step.
 Result RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args, const std::vector<Step>& steps,
-                     bool ignoreHangUp = false) {
+                     bool ignoreHangUp = false, const char* program = TARNLOK_CLI) {
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
         if (chdir(dir.path().c_str()) != 0) _exit(126);
         setenv("XDG_CONFIG_HOME", (dir / ".config").c_str(), 1);
         if (ignoreHangUp) signal(SIGHUP, SIG_IGN);  // as nohup does
-        std::vector<char*> argv{const_cast<char*>(TARNLOK_CLI)};
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(TARNLOK_CLI, argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
     Result result;
@@ -435,6 +435,12 @@ TEST(CliTest, OnATerminalThePasswordIsAskedWithoutEcho) {
     r = RunOnTerminal(dir, {"decrypt", "a.tlk"}, {{"Password: ", "s\xC3\xA9same\n"}});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(ReadAll(dir / "a"), "alpha");
+
+    // The unread rest of a refused line is not left for the shell to run.
+    r = RunOnTerminal(dir, {"-c", TARNLOK_CLI " encrypt a; read rest; echo \"rest:$rest.\""},
+                      {{"Password: ", std::string(60, 'x') + "\n"}, {"longer than 16 characters.", "\n"}}, false,
+                      "/bin/sh");
+    EXPECT_NE(r.out.find("rest:."), std::string::npos) << r.out;
 }
 
 TEST(CliTest, CtrlCStopsCleanlyAndGivesTheTerminalBack) {
@@ -470,7 +476,7 @@ TEST(CliTest, AnIgnoredHangUpStaysIgnoredAndProgressCoversTheWholeFile) {
     const size_t percent = r.out.rfind('%', line);
     ASSERT_TRUE(percent != std::string::npos && percent >= 3) << r.out;
     EXPECT_EQ(r.out.substr(percent - 3, 4), "100%") << r.out;
-    EXPECT_NE(r.out.find("16.0 MiB of 16.0 MiB"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("8.0 MiB of 8.0 MiB"), std::string::npos) << r.out;
 }
 
 }  // namespace
