@@ -140,17 +140,30 @@ void RunProgress::Draw(bool force) {
         left = Duration((static_cast<double>(total_) - runDone) / perSecond);
     }
     const int percent = static_cast<int>(fraction * 100);
-    char figures[160];
     // Fixed widths, so that the bar keeps its length as the figures change.
-    std::snprintf(figures, sizeof figures, "%3d%%  %9s of %-9s  %11s  %7s left", percent,
+    // A narrow terminal gets fewer figures: time left and speed go first.
+    char figures[3][160];
+    std::snprintf(figures[0], sizeof figures[0], "%3d%%  %9s of %-9s  %11s  %7s left", percent,
                   Amount(fraction * size).c_str(), Amount(size).c_str(), speed.c_str(), left.c_str());
+    std::snprintf(figures[1], sizeof figures[1], "%3d%%  %9s of %-9s", percent, Amount(fraction * size).c_str(),
+                  Amount(size).c_str());
+    std::snprintf(figures[2], sizeof figures[2], "%3d%%", percent);
     const std::string head = "File " + std::to_string(current_ + 1) + " of " + std::to_string(files_.size()) + " ";
+    constexpr size_t kMinBar = 10;
+    constexpr size_t kMaxBar = 30;
 
     const size_t width = TerminalWidth() - 1;  // the last column would wrap on some terminals
-    const size_t room = width > head.size() + std::strlen(figures) + 3 ? width - head.size() - std::strlen(figures) - 3 : 0;
-    const size_t barWidth = std::clamp<size_t>(room, 10, 30);
+    const char* shown = figures[2];
+    for (const char* candidate : figures) {
+        if (head.size() + kMinBar + 3 + std::strlen(candidate) <= width) {
+            shown = candidate;
+            break;
+        }
+    }
+    const size_t used = head.size() + 3 + std::strlen(shown);
+    const size_t barWidth = std::clamp<size_t>(width > used ? width - used : 0, kMinBar, kMaxBar);
     const size_t filled = static_cast<size_t>(fraction * static_cast<double>(barWidth));
-    std::string line = head + "[" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "] " + figures;
+    std::string line = head + "[" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "] " + shown;
     if (line.size() > width) line.resize(width);
     console_.DrawProgress(line);
 }
