@@ -64,7 +64,7 @@ const option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-struct Settings {
+struct CommandLine {
     bool encrypt = true;
     int passwordFd = -1;  // -1: ask on the terminal
     bool quiet = false;
@@ -99,7 +99,7 @@ int ParseDescriptor(const char* text) {
 
 // Returns false when the options asked only for help or the version (then
 // already written; `status` holds how that went).
-bool ParseArguments(int argc, char** argv, Settings& settings, int& status) {
+bool ParseArguments(int argc, char** argv, CommandLine& settings, int& status) {
     Console& console = TheConsole();
     int passwordSources = 0;
     opterr = 0;
@@ -188,7 +188,7 @@ std::string Unchanged(const std::vector<std::string>& files, int stoppedAt) {
 }
 
 int Run(int argc, char** argv) {
-    Settings settings;
+    CommandLine settings;
     int status = kExitDone;
     if (!ParseArguments(argc, argv, settings, status)) return status;
     CatchStopSignals();
