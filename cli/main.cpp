@@ -1,247 +1,137 @@
-// tarnlok-cli: encrypts and decrypts files in place from a terminal, with the
-// same engine and file format as the window program.
+// tarnlok-cli: encrypts and decrypts files in place from a terminal or a
+// script, with the same engine and file format as the window program.
+#include "cli/console.h"
+#include "cli/password.h"
+#include "cli/progress.h"
+#include "cli/signals.h"
 #include "engine/batch.h"
-#include "engine/codepage.h"
-#include "engine/container.h"
 #include "engine/settings.h"
+#include "platform/file.h"
 
-#include <fcntl.h>
 #include <getopt.h>
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace tarnlok;
+using namespace tarnlok::cli;
 
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitWrongPassword = 2;
 constexpr int kExitFileErrors = 3;
+constexpr int kExitSkipped = 4;
 constexpr int kExitUsage = 64;
 
-constexpr size_t kMaxPasswordLength = 16;  // what the window's password field takes
-
 const char* const kUsage =
-    "Usage: tarnlok-cli [--password-stdin] encrypt|decrypt FILE...\n"
+    "Usage: tarnlok-cli [OPTION]... encrypt|decrypt FILE...\n"
     "Encrypts or decrypts each FILE in place with one password.\n"
     "Encrypting appends .tlk to the name, decrypting drops it again.\n"
     "\n"
-    "  --password-stdin  read the password from the first line of standard input\n"
-    "                    instead of asking for it on the terminal\n"
-    "  --help            show this help and exit\n"
-    "  --version         show the version and exit\n"
+    "      --password-stdin  read the password from the first line of standard input\n"
+    "      --password-fd N   read the password from the first line of file descriptor N\n"
+    "  -q, --quiet           show no progress and no result lines\n"
+    "  -v, --verbose         tell each step on standard error\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n"
     "\n"
-    "Exit status: 0 all done, 1 an error ended the run, 2 wrong password,\n"
-    "3 at least one file could not be replaced, 64 bad usage.\n";
+    "Without --password-stdin or --password-fd the password is asked on the terminal.\n"
+    "Put -- before file names that begin with a dash.\n"
+    "\n"
+    "Exit status: 0 every file done, 1 an error ended the run, 2 wrong password,\n"
+    "3 a file could not be replaced, 4 a file was skipped, 64 bad usage;\n"
+    "128 + n when signal n stopped the run (130 for Ctrl-C).\n";
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+enum LongOnly { kPasswordStdin = 256, kPasswordFd };
+
+const option kOptions[] = {
+    {"password-stdin", no_argument, nullptr, kPasswordStdin},
+    {"password-fd", required_argument, nullptr, kPasswordFd},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"verbose", no_argument, nullptr, 'v'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 
-// The progress line on standard error, drawn only when that is a terminal.
-class TerminalProgress : public ProgressObserver {
-public:
-    TerminalProgress() : enabled_(isatty(STDERR_FILENO) == 1) {}
-
-    void ReportStatus(const std::string& text) override {
-        status_ = text;
-        Draw(true);
-    }
-    void ReportProgressMax(long long max) override {
-        max_ = max < 0 ? 0 : max;
-        if (position_ > max_) position_ = max_;
-        Draw(false);
-    }
-    void ReportProgress(long long position) override {
-        position_ = position < 0 ? 0 : (position > max_ ? max_ : position);
-        Draw(false);
-    }
-    void PumpEvents() override {}
-
-    // Wipes the progress line so that a message can take its place.
-    void Clear() {
-        if (enabled_ && drawn_) {
-            std::fputs("\r\033[K", stderr);
-            std::fflush(stderr);
-            drawn_ = false;
-            lastPercent_ = -1;
-        }
-    }
-
-private:
-    void Draw(bool force) {
-        if (!enabled_ || status_.empty()) return;
-        const int percent = max_ > 0 ? static_cast<int>(position_ * 100 / max_) : 0;
-        if (!force && percent == lastPercent_) return;
-        lastPercent_ = percent;
-        constexpr int kWidth = 30;
-        const int filled = percent * kWidth / 100;
-        std::string bar(static_cast<size_t>(filled), '#');
-        bar.append(static_cast<size_t>(kWidth - filled), '.');
-        std::fprintf(stderr, "\r\033[K%s [%s] %3d%%", status_.c_str(), bar.c_str(), percent);
-        std::fflush(stderr);
-        drawn_ = true;
-    }
-
-    bool enabled_;
-    bool drawn_ = false;
-    std::string status_;
-    long long max_ = 0;
-    long long position_ = 0;
-    int lastPercent_ = -1;
+struct CommandLine {
+    bool encrypt = true;
+    int passwordFd = -1;  // -1: ask on the terminal
+    bool quiet = false;
+    bool verbose = false;
+    std::vector<std::string> files;
 };
 
-TerminalProgress* g_progress = nullptr;
+const char* const kDashHint = "Put -- before file names that begin with a dash";
 
-// Makes the progress line known to the message printers for the length of a run.
-class ProgressScope {
-public:
-    explicit ProgressScope(TerminalProgress& progress) { g_progress = &progress; }
-    ~ProgressScope() {
-        g_progress->Clear();
-        g_progress = nullptr;
+// The option that getopt_long refused, as the user wrote it.
+std::string RefusedOption(char** argv) {
+    if (optopt == 0) {
+        std::string given = argv[optind - 1];
+        return "Unknown option \"" + given.substr(0, given.find('=')) + "\". " + kDashHint;
     }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-};
-
-void PrintMessage(const std::string& text) {
-    if (g_progress != nullptr) g_progress->Clear();
-    std::fprintf(stderr, "tarnlok-cli: %s\n", text.c_str());
-    std::fflush(stderr);
+    for (const option* o = kOptions; o->name != nullptr; ++o) {
+        // Known, so it was the long form given a value it does not take.
+        if (o->val == optopt) return "Option \"--" + std::string(o->name) + "\" takes no value";
+    }
+    return "Unknown option \"-" + std::string(1, static_cast<char>(optopt)) + "\". " + kDashHint;
 }
 
-class StderrMessages : public MessageBoxService {
-public:
-    int ShowMessageBox(const std::string& text, MessageKind, MessageButtons, int) override {
-        PrintMessage(text);
-        return 1;  // OK
+int ParseDescriptor(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const long fd = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || errno != 0 || fd < 0 || fd > 1 << 20) {
+        throw UsageError("--password-fd takes a file descriptor number; \"" + std::string(text) + "\" is none");
     }
-};
-
-// Result lines go to standard output as the files are done.
-class StdoutLog : public ResultLog {
-public:
-    void Clear() override {}
-    void Append(const std::string& line) override {
-        if (g_progress != nullptr) g_progress->Clear();
-        std::fprintf(stdout, "%s\n", line.c_str());
-        std::fflush(stdout);
-    }
-};
-
-// --- reading the password ---------------------------------------------------
-
-struct termios g_savedTerminal;
-int g_terminal = -1;
-
-void RestoreTerminal() {
-    if (g_terminal >= 0) tcsetattr(g_terminal, TCSADRAIN, &g_savedTerminal);
+    return static_cast<int>(fd);
 }
 
-void OnSignalWhileAsking(int signal) {
-    RestoreTerminal();
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
-std::string ReadLine(int fd, bool& gotAny) {
-    std::string line;
-    gotAny = false;
-    char c;
+// Returns false when the options asked only for help or the version (then
+// already written; `status` holds how that went).
+bool ParseArguments(int argc, char** argv, CommandLine& settings, int& status) {
+    Console& console = TheConsole();
+    int passwordSources = 0;
+    opterr = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        gotAny = true;
-        if (c == '\n') break;
-        line.push_back(c);
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
-std::string AskOnTerminal(int tty, const char* prompt) {
-    (void)!::write(tty, prompt, std::strlen(prompt));
-    bool gotAny;
-    std::string line = ReadLine(tty, gotAny);
-    (void)!::write(tty, "\n", 1);
-    if (!gotAny) throw std::runtime_error("No password was typed");
-    return line;
-}
-
-// Echo stays off, and the terminal is put back as it was also when a signal
-// or an error ends the asking.
-class QuietTerminal {
-public:
-    explicit QuietTerminal(int tty) {
-        if (tcgetattr(tty, &g_savedTerminal) != 0) {
-            throw UsageError("No terminal to ask for the password on; use --password-stdin");
+        const int o = getopt_long(argc, argv, ":qvhV", kOptions, nullptr);
+        if (o == -1) break;
+        switch (o) {
+            case kPasswordStdin: settings.passwordFd = STDIN_FILENO, ++passwordSources; break;
+            case kPasswordFd: settings.passwordFd = ParseDescriptor(optarg), ++passwordSources; break;
+            case 'q': settings.quiet = true, settings.verbose = false; break;
+            case 'v': settings.verbose = true, settings.quiet = false; break;
+            case 'h':
+                status = console.Write(kUsage) ? kExitDone : kExitFailed;
+                return false;
+            case 'V':
+                status = console.Write("tarnlok-cli " TARNLOK_VERSION "\n") ? kExitDone : kExitFailed;
+                return false;
+            case ':': throw UsageError("Option \"" + std::string(argv[optind - 1]) + "\" needs a file descriptor number");
+            default: throw UsageError(RefusedOption(argv));
         }
-        g_terminal = tty;
-        for (int s : kSignals) ::signal(s, OnSignalWhileAsking);
-        struct termios quiet = g_savedTerminal;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(tty, TCSADRAIN, &quiet);
     }
-    ~QuietTerminal() {
-        RestoreTerminal();
-        g_terminal = -1;
-        for (int s : kSignals) ::signal(s, SIG_DFL);
+    if (passwordSources > 1) throw UsageError("Give the password one way only, --password-stdin or --password-fd");
+    if (optind >= argc) throw UsageError("Say encrypt or decrypt, and the files");
+    const std::string action = argv[optind++];
+    if (action != "encrypt" && action != "decrypt") throw UsageError("Unknown action \"" + action + "\"");
+    settings.encrypt = action == "encrypt";
+    if (optind >= argc) throw UsageError("No file given");
+    for (int i = optind; i < argc; ++i) {
+        if (argv[i][0] == '\0') throw UsageError("An empty file name was given");
+        settings.files.push_back(std::filesystem::absolute(argv[i]).string());
     }
-    QuietTerminal(const QuietTerminal&) = delete;
-    QuietTerminal& operator=(const QuietTerminal&) = delete;
-
-private:
-    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-};
-
-// Asks without echo; when encrypting, asks twice and refuses a mismatch.
-std::string PasswordFromTerminal(bool encrypt) {
-    const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (tty < 0) throw UsageError("No terminal to ask for the password on; use --password-stdin");
-    struct CloseOnExit {
-        int fd;
-        ~CloseOnExit() { ::close(fd); }
-    } closer{tty};
-    QuietTerminal quiet(tty);
-    std::string password = AskOnTerminal(tty, "Password: ");
-    if (encrypt && AskOnTerminal(tty, "Repeat the password: ") != password) {
-        throw std::runtime_error("The two passwords differ");
-    }
-    return password;
-}
-
-std::string PasswordFromStdin() {
-    bool gotAny;
-    std::string line = ReadLine(STDIN_FILENO, gotAny);
-    if (!gotAny) throw std::runtime_error("No password on standard input");
-    return line;
-}
-
-// The password's bytes in the format's character set, Windows-1252.
-std::string PasswordBytes(const std::string& typed) {
-    const auto bytes = Utf8ToWindows1252(typed);
-    if (!bytes) {
-        throw std::runtime_error(
-            "The password holds a character that has no Windows-1252 byte, the character set of Tarnlok files");
-    }
-    if (bytes->size() > kMaxPasswordLength) {
-        throw std::runtime_error("The password is longer than 16 characters");
-    }
-    return *bytes;
+    return true;
 }
 
 // "Message." as the window program shows it: a full stop is added after a
@@ -251,81 +141,148 @@ std::string AsSentence(std::string message) {
     return message;
 }
 
-int Run(int argc, char** argv) {
-    bool passwordFromStdin = false;
-    static const option kOptions[] = {
-        {"password-stdin", no_argument, nullptr, 'p'},
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {nullptr, 0, nullptr, 0},
-    };
-    opterr = 0;
-    for (;;) {
-        const int option = getopt_long(argc, argv, "", kOptions, nullptr);
-        if (option == -1) break;
-        switch (option) {
-            case 'p': passwordFromStdin = true; break;
-            case 'h': std::fputs(kUsage, stdout); return kExitDone;
-            case 'V': std::puts("tarnlok-cli 1.0"); return kExitDone;
-            default: {
-                const std::string given = optind > 0 && optind <= argc ? argv[optind - 1] : "?";
-                throw UsageError("Unknown option " + given);
+class StderrMessages : public MessageBoxService {
+public:
+    int ShowMessageBox(const std::string& text, MessageKind, MessageButtons, int) override {
+        TheConsole().Message(text);
+        return 1;  // OK
+    }
+};
+
+// Result lines go to standard output as the files are done, names quoted
+// where they would not stay on one line.
+class StdoutLog : public ResultLog {
+public:
+    StdoutLog(RunProgress& progress, bool quiet) : progress_(progress), quiet_(quiet) {}
+    void Clear() override {}
+    void Append(const std::string& line) override {
+        progress_.FileFinished();
+        if (quiet_) return;
+        for (const char* suffix : {" encrypted.", " decrypted."}) {
+            const size_t length = std::strlen(suffix);
+            if (line.size() > length && line.compare(line.size() - length, length, suffix) == 0) {
+                TheConsole().Write(QuoteName(line.substr(0, line.size() - length)) + suffix + "\n");
+                return;
             }
         }
-    }
-    if (optind >= argc) throw UsageError("Say encrypt or decrypt, and the files");
-    const std::string action = argv[optind++];
-    if (action != "encrypt" && action != "decrypt") throw UsageError("Unknown action \"" + action + "\"");
-    const bool encrypt = action == "encrypt";
-    if (optind >= argc) throw UsageError("No file given");
-
-    std::vector<std::string> files;
-    for (int i = optind; i < argc; ++i) {
-        if (argv[i][0] == '\0') throw UsageError("An empty file name was given");
-        files.push_back(std::filesystem::absolute(argv[i]).string());
+        TheConsole().Write(QuoteName(line) + "\n");
     }
 
-    const EngineSettings settings = LoadEngineSettings();
+private:
+    RunProgress& progress_;
+    bool quiet_;
+};
 
+std::string Plural(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Which files a stopped run left alone.
+std::string Unchanged(const std::vector<std::string>& files, int stoppedAt) {
+    if (stoppedAt < 0 || static_cast<size_t>(stoppedAt) >= files.size()) return "";
+    const std::string file = "File " + QuotePath(files[static_cast<size_t>(stoppedAt)]);
+    const size_t after = files.size() - static_cast<size_t>(stoppedAt) - 1;
+    if (after == 0) return " " + file + " is unchanged.";
+    return " " + file + " and the " + (after == 1 ? "file" : std::to_string(after) + " files") +
+           " after it are unchanged.";
+}
+
+int Run(int argc, char** argv) {
+    CommandLine settings;
+    int status = kExitDone;
+    if (!ParseArguments(argc, argv, settings, status)) return status;
+    CatchStopSignals();
+    Console& console = TheConsole();
+    console.KnowPaths(settings.files);
+    const EngineSettings engineSettings = LoadEngineSettings();
+
+    // Files that cannot be read or do not suit the action are named and
+    // skipped; the rest are worked on.
     StderrMessages messages;
-    FilterSelection(files, encrypt, messages);
+    std::vector<std::string> files;
+    size_t skipped = 0;
+    for (const auto& path : settings.files) {
+        std::vector<std::string> one{path};
+        try {
+            FilterSelection(one, settings.encrypt, messages);
+        } catch (const FileError& e) {
+            console.Message(AsSentence(e.what()));
+            one.clear();
+        }
+        if (one.empty()) {
+            ++skipped;
+        } else {
+            files.push_back(path);
+        }
+        if (StopSignal() != 0) throw StoppedEarly{};
+    }
     if (files.empty()) {
-        PrintMessage(encrypt ? "No file left to encrypt." : "No file left to decrypt.");
+        console.Message(settings.encrypt ? "No file left to encrypt." : "No file left to decrypt.");
         return kExitFailed;
     }
 
-    const std::string password =
-        PasswordBytes(passwordFromStdin ? PasswordFromStdin() : PasswordFromTerminal(encrypt));
+    const Secret password = ReadPassword(settings.passwordFd, settings.encrypt);
 
+    RunProgress progress(console, files,
+                         {.encrypt = settings.encrypt,
+                          .bar = !settings.quiet && isatty(STDERR_FILENO) == 1,
+                          .verbose = settings.verbose});
+    StdoutLog log(progress, settings.quiet);
+    ProgressDigester digester(progress);
     BatchCounts counts;
-    {
-        TerminalProgress progress;
-        ProgressScope scope(progress);
-        StdoutLog log;
-        Md5FileDigester digester;
-        counts = RunBatch(files, encrypt, password, progress, log, messages, digester, settings);
+    try {
+        counts = RunBatch(files, settings.encrypt, password.text(), progress, log, messages, digester, engineSettings);
+    } catch (...) {
+        progress.Close();
+        throw;
     }
-    if (counts.wrongPassword > 0) {
-        PrintMessage("Wrong password...");
-        return kExitWrongPassword;
+    progress.Close();
+
+    if (counts.wrongPassword > 0 && counts.stoppedAt >= 0) {
+        console.Message("Wrong password for " + QuotePath(files[static_cast<size_t>(counts.stoppedAt)]) + ".");
     }
-    return counts.errors > 0 ? kExitFileErrors : kExitDone;
+    if (const int signal = StopSignal(); signal != 0) {
+        console.Message("Stopped by " + SignalName(signal) + "." +
+                        (counts.cancelled ? Unchanged(files, counts.stoppedAt) : ""));
+        EndBySignal(signal);
+    }
+    if (console.OutputFailed()) {
+        if (counts.cancelled) console.Message("The run stopped there." + Unchanged(files, counts.stoppedAt));
+        return kExitFailed;
+    }
+    if (settings.verbose) {
+        std::string summary = Plural(static_cast<size_t>(counts.done), "file", "files") +
+                              (settings.encrypt ? " encrypted" : " decrypted");
+        if (skipped > 0) summary += ", " + std::to_string(skipped) + " skipped";
+        if (counts.errors > 0) summary += ", " + std::to_string(counts.errors) + " not replaced";
+        console.Message(summary + ".");
+    }
+    if (counts.wrongPassword > 0) return kExitWrongPassword;
+    if (counts.errors > 0) return kExitFileErrors;
+    return skipped > 0 ? kExitSkipped : kExitDone;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A file size limit shows as a failed write ("Stream write error"), not
-    // as a killed process.
+    Console::HoldStandardStreams();
+    // A file size limit shows as a failed write ("Stream write error"), and a
+    // closed pipe as a failed write of a result line, not as a killed process.
     ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
+    Console& console = TheConsole();
     try {
         return Run(argc, argv);
+    } catch (const StoppedEarly&) {
+        console.Message("Stopped by " + SignalName(StopSignal()) + "; no file was changed.");
+        EndBySignal(StopSignal());
     } catch (const UsageError& e) {
-        PrintMessage(AsSentence(e.what()));
+        console.Message(AsSentence(e.what()));
         std::fputs("Try 'tarnlok-cli --help' for more information.\n", stderr);
         return kExitUsage;
     } catch (const std::exception& e) {
-        PrintMessage(AsSentence(e.what()));
+        console.Message(AsSentence(e.what()));
+        if (StopSignal() != 0) EndBySignal(StopSignal());
         return kExitFailed;
     }
 }

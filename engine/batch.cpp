@@ -61,6 +61,7 @@ BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const 
         observer.PumpEvents();
         if (observer.CancelRequested()) {
             counts.cancelled = true;
+            counts.stoppedAt = static_cast<int>(k - 1);
             return counts;
         }
         switch (ProcessFile(encrypt, password, path, path + ".tmp", observer, log, digester, settings)) {
@@ -69,9 +70,11 @@ BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const 
                 break;
             case pfWrongPassword:
                 ++counts.wrongPassword;
+                counts.stoppedAt = static_cast<int>(k - 1);
                 return counts;
             case pfCancelled:
                 counts.cancelled = true;
+                counts.stoppedAt = static_cast<int>(k - 1);
                 return counts;
             case pfError:
                 ++counts.errors;

@@ -31,6 +31,7 @@ struct BatchCounts {
     int wrongPassword = 0;  // 0 or 1: a wrong password ends the run
     int errors = 0;         // files that could not be replaced or were refused
     bool cancelled = false; // the observer asked the run to stop
+    int stoppedAt = -1;     // the file (index in the list) that a wrong password or a stop ended the run at
 };
 
 // Thrown by the engine when the observer asks a run to stop; ProcessFile

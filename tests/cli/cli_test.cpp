@@ -29,23 +29,45 @@ struct Result {
     int status = -1;
     std::string out;
     std::string err;
+    bool echo = false;  // the terminal echoes again (RunOnTerminal)
 };
 
+enum class Output { File, Full, ClosedPipe, Closed };
+
 struct Options {
-    std::string input;                       // standard input
+    std::string input = {};                  // standard input
+    std::string inputFrom = {};              // or this file as standard input
+    Output output = Output::File;            // standard output
+    std::string fd5 = {};                    // given on descriptor 5 when not empty
     rlim_t fileSizeLimit = RLIM_INFINITY;
 };
 
-// Runs tarnlok-cli in its own session, so it has no terminal to ask on.
-Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const Options& options = {}) {
+// Starts tarnlok-cli in its own session, so it has no terminal to ask on.
+pid_t StartCli(const TempDir& dir, const std::vector<std::string>& args, const Options& options = {}) {
     WriteAll(dir / ".in", options.input);
+    WriteAll(dir / ".fd5", options.fd5);
+    int pipeEnds[2];
+    if (options.output == Output::ClosedPipe && pipe(pipeEnds) != 0) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         setsid();
-        const int in = open((dir / ".in").c_str(), O_RDONLY);
-        const int out = open((dir / ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = open(options.inputFrom.empty() ? (dir / ".in").c_str() : options.inputFrom.c_str(), O_RDONLY);
         const int err = open((dir / ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0), dup2(out, 1), dup2(err, 2);
+        int out = -1;
+        switch (options.output) {
+            case Output::File: out = open((dir / ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600); break;
+            case Output::Full: out = open("/dev/full", O_WRONLY); break;
+            case Output::ClosedPipe: out = pipeEnds[1], close(pipeEnds[0]); break;
+            case Output::Closed: break;
+        }
+        dup2(in, 0), dup2(err, 2);
+        if (out >= 0) {
+            dup2(out, 1);
+        } else {
+            close(1);
+        }
+        if (!options.fd5.empty()) dup2(open((dir / ".fd5").c_str(), O_RDONLY), 5);
+        close_range(6, ~0U, 0);  // nothing else of the test's is handed on
         if (chdir(dir.path().c_str()) != 0) _exit(126);
         setenv("XDG_CONFIG_HOME", (dir / ".config").c_str(), 1);
         if (options.fileSizeLimit != RLIM_INFINITY) {
@@ -60,14 +82,45 @@ Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const Op
         execv(TARNLOK_CLI, argv.data());
         _exit(127);
     }
+    if (options.output == Output::ClosedPipe) close(pipeEnds[0]), close(pipeEnds[1]);
+    return pid;
+}
+
+// The shell's view of how a process ended: 128 + n for signal n.
+int ExitStatus(pid_t pid) {
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+Result FinishCli(const TempDir& dir, pid_t pid) {
     Result result;
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    result.status = ExitStatus(pid);
     result.out = ReadAll(dir / ".out");
     result.err = ReadAll(dir / ".err");
-    for (const char* f : {".in", ".out", ".err"}) unlink((dir / f).c_str());
+    for (const char* f : {".in", ".out", ".err", ".fd5"}) unlink((dir / f).c_str());
     return result;
+}
+
+Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const Options& options = {}) {
+    return FinishCli(dir, StartCli(dir, args, options));
+}
+
+// A file of zeros large enough that a run is still in the middle of it when
+// a signal sent on its working file's appearance arrives.
+constexpr size_t kLargeSize = 8 * 1024 * 1024;
+
+void WriteLargeFile(const std::string& path) {
+    WriteAll(path, "");
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kLargeSize)), 0);
+}
+
+bool WaitForFile(const std::string& path) {
+    for (int i = 0; i < 20000; ++i) {
+        if (access(path.c_str(), F_OK) == 0) return true;
+        usleep(1000);
+    }
+    return false;
 }
 
 std::string Hex(const std::string& bytes) {
@@ -119,55 +172,159 @@ TEST(CliTest, ExitStatusTellsHowTheRunEnded) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "a encrypted.\nb encrypted.\n");
 
-    // A file that suits the action no longer is warned about and skipped.
+    // Files that do not suit the action, or are missing, are named, skipped,
+    // and give their own status; the others are done.
     WriteAll(dir / "c", "gamma");
-    r = RunCli(dir, {"--password-stdin", "encrypt", "a.tlk", "c"}, {.input = "right\n"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "tarnlok-cli: File \"" + (dir / "a.tlk") + "\" is already encrypted with Tarnlok.\n");
+    r = RunCli(dir, {"--password-stdin", "encrypt", "a.tlk", "missing", "c"}, {.input = "right\n"});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.err, "tarnlok-cli: File \"" + (dir / "a.tlk") + "\" is already encrypted with Tarnlok.\n"
+                     "tarnlok-cli: Cannot open file \"" + (dir / "missing") + "\". No such file or directory.\n");
     EXPECT_EQ(r.out, "c encrypted.\n");
     r = RunCli(dir, {"--password-stdin", "encrypt", "a.tlk"}, {.input = "right\n"});
     EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "tarnlok-cli: No file left to encrypt.\n");
 
     const std::string before = ReadAll(dir / "b.tlk");
     r = RunCli(dir, {"--password-stdin", "decrypt", "a.tlk", "b.tlk"}, {.input = "wrong\n"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "tarnlok-cli: Wrong password...\n");
+    EXPECT_EQ(r.err, "tarnlok-cli: Wrong password for \"" + (dir / "a.tlk") + "\".\n");
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadAll(dir / "b.tlk"), before);
-
-    r = RunCli(dir, {"--password-stdin", "decrypt", "missing.tlk"}, {.input = "right\n"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tarnlok-cli: Cannot open file \"" + (dir / "missing.tlk") + "\". No such file or directory.\n");
 }
 
 TEST(CliTest, BadUsageExitsWith64) {
     TempDir dir;
     WriteAll(dir / "a", "alpha");
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"encrypt"}, {"scramble", "a"}, {"--bogus", "encrypt", "a"}, {"encrypt", "a"}}) {
+             {}, {"encrypt"}, {"scramble", "a"}, {"--bogus", "encrypt", "a"}, {"encrypt", "a"},
+             {"--password-stdin", "--password-fd", "0", "encrypt", "a"}, {"--password-fd", "x", "encrypt", "a"},
+             {"--quiet=1", "encrypt", "a"}}) {
         const Result r = RunCli(dir, args);
         EXPECT_EQ(r.status, 64) << ::testing::PrintToString(args);
         EXPECT_NE(r.err.find("--help"), std::string::npos);
     }
     EXPECT_EQ(ReadAll(dir / "a"), "alpha");  // "encrypt a" without a terminal asks nobody
-    Result r = RunCli(dir, {"--help"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Usage: tarnlok-cli", 0), 0u);
-    r = RunCli(dir, {"--version"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("tarnlok-cli ", 0), 0u);
+
+    // The option is named as given, not a neighbouring argument.
+    Result r = RunCli(dir, {"encrypt", "a", "-dash"});
+    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.err.rfind("tarnlok-cli: Unknown option \"-d\".", 0), 0u) << r.err;
+    r = RunCli(dir, {"--password-stdin", "encrypt", "--", "-dash"}, {.input = "pw\n"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Cannot open file \"" + (dir / "-dash") + "\""), std::string::npos) << r.err;
+
+    for (const char* help : {"--help", "-h"}) {
+        r = RunCli(dir, {help});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("Usage: tarnlok-cli", 0), 0u);
+    }
+    for (const char* version : {"--version", "-V"}) {
+        r = RunCli(dir, {version});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("tarnlok-cli ", 0), 0u);
+    }
 }
 
 TEST(CliTest, PasswordsTheFormatCannotCarryAreRefused) {
     TempDir dir;
     WriteAll(dir / "a", "alpha");
-    for (const std::string& password : {std::string("\xCE\xA9mega\n"), std::string(17, 'x') + "\n", std::string()}) {
+    for (const std::string& password :
+         {std::string("\xCE\xA9mega\n"), std::string(17, 'x') + "\n", std::string(),
+          std::string("nul\0byte\n", 9), std::string("carriage\rreturn\n"), std::string("two\r\r\n"),
+          std::string("tab\tbed\n"), std::string(60, 'x')}) {
         const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.input = password});
-        EXPECT_EQ(r.status, 1) << password;
+        EXPECT_EQ(r.status, 1) << ::testing::PrintToString(password);
         EXPECT_FALSE(r.err.empty());
     }
+    // An endless line is cut short.
+    const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.inputFrom = "/dev/zero"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tarnlok-cli: The password is longer than 16 characters.\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a"});
     EXPECT_EQ(ReadAll(dir / "a"), "alpha");
+}
+
+TEST(CliTest, ThePasswordCanComeFromAnotherDescriptor) {
+    TempDir dir;
+    WriteAll(dir / "a", "alpha");
+    Result r = RunCli(dir, {"--password-fd", "7", "encrypt", "a"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tarnlok-cli: Cannot read the password from file descriptor 7. Bad file descriptor.\n");
+    r = RunCli(dir, {"--password-fd", "5", "encrypt", "a"}, {.fd5 = "s3cret\n"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = RunCli(dir, {"--password-stdin", "decrypt", "a.tlk"}, {.input = "s3cret\n"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadAll(dir / "a"), "alpha");
+}
+
+// The file whose line could not be written is complete; the run stops
+// before the next one.
+TEST(CliTest, ResultLinesThatCannotBeWrittenStopTheRunCleanly) {
+    for (const auto& [output, error] : std::vector<std::pair<Output, std::string>>{
+             {Output::Full, "No space left on device"},
+             {Output::ClosedPipe, "Broken pipe"},
+             {Output::Closed, "Bad file descriptor"}}) {
+        TempDir dir;
+        WriteAll(dir / "a", "alpha");
+        WriteAll(dir / "b", "beta");
+        const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a", "b"}, {.input = "pw\n", .output = output});
+        EXPECT_EQ(r.status, 1) << error;
+        EXPECT_EQ(r.err, "tarnlok-cli: Cannot write to standard output. " + error + ".\n" +
+                             "tarnlok-cli: The run stopped there. File \"" + (dir / "b") + "\" is unchanged.\n");
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "b"}));
+        EXPECT_EQ(ReadAll(dir / "b"), "beta");
+    }
+}
+
+TEST(CliTest, NamesThatWouldBreakTheLineAreQuotedAsLsDoes) {
+    TempDir dir;
+    for (const char* name : {"new\nline", "bad\xFFname", "plain name", "caf\xC3\xA9"}) WriteAll(dir / name, "x");
+    Result r = RunCli(dir, {"--password-stdin", "decrypt", "new\nline"}, {.input = "pw\n"});
+    EXPECT_EQ(r.err, "tarnlok-cli: File '" + dir.path() + "/new'$'\\n''line' is not a Tarnlok file.\n"
+                     "tarnlok-cli: No file left to decrypt.\n");
+    r = RunCli(dir, {"--password-stdin", "encrypt", "new\nline", "bad\xFFname", "plain name", "caf\xC3\xA9"},
+               {.input = "pw\n"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "'new'$'\\n''line' encrypted.\n"
+                     "'bad'$'\\377''name' encrypted.\n"
+                     "plain name encrypted.\n"
+                     "caf\xC3\xA9 encrypted.\n");
+}
+
+TEST(CliTest, QuietShowsNothingAndVerboseEachStep) {
+    TempDir dir;
+    WriteAll(dir / "a", "alpha");
+    Result r = RunCli(dir, {"-q", "--password-stdin", "encrypt", "a"}, {.input = "pw\n"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    r = RunCli(dir, {"-v", "--password-stdin", "decrypt", "a.tlk"}, {.input = "pw\n"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "a.tlk decrypted.\n");
+    EXPECT_EQ(r.err, "tarnlok-cli: Decrypting \"" + (dir / "a.tlk") + "\" (file 1 of 1, 64 B).\n"
+                     "tarnlok-cli: Checking the decrypted contents of \"" + (dir / "a.tlk") + "\" against its digest.\n"
+                     "tarnlok-cli: 1 file decrypted.\n");
+}
+
+// A stop signal in the middle of a file: the files before it are done and
+// listed, it and the files after it are as they were, no working file stays,
+// and the process ends as the signal would end it.
+TEST(CliTest, StopSignalsLeaveTheCurrentFileAsItWas) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        TempDir dir;
+        WriteAll(dir / "a", "alpha");
+        WriteLargeFile(dir / "big");
+        WriteAll(dir / "c", "gamma");
+        const pid_t pid = StartCli(dir, {"--password-stdin", "encrypt", "a", "big", "c"}, {.input = "pw\n"});
+        EXPECT_TRUE(WaitForFile(dir / "big.tmp"));
+        kill(pid, signal);
+        const Result r = FinishCli(dir, pid);
+        EXPECT_EQ(r.status, 128 + signal);
+        EXPECT_EQ(r.out, "a encrypted.\n");
+        EXPECT_EQ(r.err, "tarnlok-cli: Stopped by " + std::string(signal == SIGTERM ? "SIGTERM" : "SIGHUP") +
+                             ". File \"" + (dir / "big") + "\" and the file after it are unchanged.\n");
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "big", "c"}));
+        EXPECT_EQ(ReadAll(dir / "big"), std::string(kLargeSize, '\0'));
+    }
 }
 
 TEST(CliTest, AFullDiskIsAnErrorAndTheFileStays) {
@@ -214,28 +371,36 @@ TEST(CliTest, AFileThatCannotBeReplacedEndsWithStatus3) {
     EXPECT_EQ(ReadAll(dir / "a"), "alpha");
 }
 
-// Types `lines` on a terminal of its own, each once the prompt before it is
-// shown; returns the exit status and all that appeared on the terminal.
-Result RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
-                     const std::vector<std::pair<std::string, std::string>>& promptsAndLines) {
+struct Step {
+    std::string waitFor;  // once this has appeared on the terminal,
+    std::string type;     // this is typed,
+    int signal = 0;       // or this signal sent
+};
+
+// Runs tarnlok-cli on a terminal of its own and takes the steps in turn;
+// `out` holds what appeared on the terminal after the last step.
+Result RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args, const std::vector<Step>& steps,
+                     bool ignoreHangUp = false, const char* program = TARNLOK_CLI) {
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
         if (chdir(dir.path().c_str()) != 0) _exit(126);
         setenv("XDG_CONFIG_HOME", (dir / ".config").c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(TARNLOK_CLI)};
+        if (ignoreHangUp) signal(SIGHUP, SIG_IGN);  // as nohup does
+        std::vector<char*> argv{const_cast<char*>(program)};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(TARNLOK_CLI, argv.data());
+        execv(program, argv.data());
         _exit(127);
     }
     Result result;
     size_t next = 0;
     for (;;) {
-        if (next < promptsAndLines.size() && result.out.find(promptsAndLines[next].first) != std::string::npos) {
-            result.out.clear();  // what follows is what the typing caused
-            const std::string& line = promptsAndLines[next++].second;
-            EXPECT_EQ(write(master, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        if (next < steps.size() && result.out.find(steps[next].waitFor) != std::string::npos) {
+            result.out.clear();
+            const Step& step = steps[next++];
+            if (step.signal != 0) kill(pid, step.signal);
+            EXPECT_EQ(write(master, step.type.data(), step.type.size()), static_cast<ssize_t>(step.type.size()));
         }
         pollfd p{master, POLLIN, 0};
         if (poll(&p, 1, 10000) <= 0) break;
@@ -244,10 +409,12 @@ Result RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args,
         if (n <= 0) break;  // the program has ended
         result.out.append(buffer, static_cast<size_t>(n));
     }
+    EXPECT_EQ(next, steps.size()) << result.out;
+    result.status = ExitStatus(pid);
+    termios terminal{};
+    tcgetattr(master, &terminal);
+    result.echo = (terminal.c_lflag & ECHO) != 0;
     close(master);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return result;
 }
 
@@ -268,6 +435,48 @@ TEST(CliTest, OnATerminalThePasswordIsAskedWithoutEcho) {
     r = RunOnTerminal(dir, {"decrypt", "a.tlk"}, {{"Password: ", "s\xC3\xA9same\n"}});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(ReadAll(dir / "a"), "alpha");
+
+    // The unread rest of a refused line is not left for the shell to run.
+    r = RunOnTerminal(dir, {"-c", TARNLOK_CLI " encrypt a; read rest; echo \"rest:$rest.\""},
+                      {{"Password: ", std::string(60, 'x') + "\n"}, {"longer than 16 characters.", "\n"}}, false,
+                      "/bin/sh");
+    EXPECT_NE(r.out.find("rest:."), std::string::npos) << r.out;
+}
+
+TEST(CliTest, CtrlCStopsCleanlyAndGivesTheTerminalBack) {
+    TempDir dir;
+    WriteAll(dir / "a", "alpha");
+    WriteLargeFile(dir / "big");
+    Result r = RunOnTerminal(dir, {"encrypt", "a"}, {{"Password: ", "\x03"}});
+    EXPECT_EQ(r.status, 130);
+    EXPECT_TRUE(r.echo);
+    EXPECT_NE(r.out.find("Stopped by SIGINT; no file was changed."), std::string::npos) << r.out;
+
+    r = RunOnTerminal(dir, {"encrypt", "a", "big"},
+                      {{"Password: ", "pw\n"}, {"Repeat the password: ", "pw\n"}, {"File 2 of 2", "\x03"}});
+    EXPECT_EQ(r.status, 130);
+    EXPECT_NE(r.out.find("Stopped by SIGINT. File \"" + (dir / "big") + "\" is unchanged."), std::string::npos) << r.out;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "big"}));
+    EXPECT_EQ(ReadAll(dir / "big"), std::string(kLargeSize, '\0'));
+}
+
+// Under nohup a hang-up is ignored from the start, and asking for the
+// password must not undo that. The same run shows that the progress line
+// reaches 100 % once the file is complete, digest included.
+TEST(CliTest, AnIgnoredHangUpStaysIgnoredAndProgressCoversTheWholeFile) {
+    TempDir dir;
+    WriteLargeFile(dir / "big");
+    const Result r = RunOnTerminal(
+        dir, {"encrypt", "big"},
+        {{"Password: ", "pw\n"}, {"Repeat the password: ", "pw\n"}, {"File 1 of 1", "", SIGHUP}}, true);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"big.tlk"});
+    const size_t line = r.out.find("big encrypted.");
+    ASSERT_NE(line, std::string::npos) << r.out;
+    const size_t percent = r.out.rfind('%', line);
+    ASSERT_TRUE(percent != std::string::npos && percent >= 3) << r.out;
+    EXPECT_EQ(r.out.substr(percent - 3, 4), "100%") << r.out;
+    EXPECT_NE(r.out.find("8.0 MiB of 8.0 MiB"), std::string::npos) << r.out;
 }
 
 }  // namespace

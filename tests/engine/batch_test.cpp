@@ -99,6 +99,7 @@ TEST_F(BatchTest, AWrongPasswordOnTheThirdOfFiveEndsTheRun) {
     const BatchCounts counts = RunFiles(files, false, "pw");
     EXPECT_EQ(counts.done, 2);
     EXPECT_EQ(counts.wrongPassword, 1);
+    EXPECT_EQ(counts.stoppedAt, 2);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"f0.tlk decrypted.", "f1.tlk decrypted."}));
     EXPECT_EQ(ReadAll(dir / "f0"), plains[0]);
     EXPECT_EQ(ReadAll(dir / "f1"), plains[1]);
@@ -150,6 +151,7 @@ TEST_F(BatchTest, ACancelledRunLeavesTheCurrentFileAsItWas) {
         observer.cancel = false;
         EXPECT_TRUE(counts.cancelled);
         EXPECT_EQ(counts.done, 1);
+        EXPECT_EQ(counts.stoppedAt, 1);
         EXPECT_EQ(ReadAll(files[1]), before[1]);
         EXPECT_EQ(ReadAll(files[2]), before[2]);
         EXPECT_EQ(here.Names(), (std::vector<std::string>{encrypt ? "a.tlk" : "a", "b" + ext, "c" + ext}));
@@ -163,6 +165,7 @@ TEST_F(BatchTest, ACancelBetweenFilesTouchesNoFurtherFile) {
     const BatchCounts counts = RunFiles(Paths({"a", "b"}), true, "pw");
     EXPECT_TRUE(counts.cancelled);
     EXPECT_EQ(counts.done, 1);
+    EXPECT_EQ(counts.stoppedAt, 1);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "b"}));
 }
 

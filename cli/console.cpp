@@ -1,0 +1,165 @@
+#include "cli/console.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace tarnlok::cli {
+
+namespace {
+
+// The length of the UTF-8 character at `i` when it is well formed and can be
+// shown on a line (no control character, no line or paragraph separator); 0
+// otherwise.
+size_t ShowableCharacter(const std::string& text, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+    const uint8_t lead = byte(i);
+    if (lead < 0x80) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+    size_t length;
+    char32_t c;
+    char32_t minimum;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    if (c <= 0x9F || c == 0x2028 || c == 0x2029) return 0;  // C1 controls, separators
+    return length;
+}
+
+bool NeedsQuoting(const std::string& name) {
+    for (size_t i = 0; i < name.size();) {
+        const size_t n = ShowableCharacter(name, i);
+        if (n == 0) return true;
+        i += n;
+    }
+    return false;
+}
+
+void AppendEscape(std::string& out, uint8_t byte) {
+    static const char kLetters[] = "abtnvfr";  // bytes 7 to 13
+    out += '\\';
+    if (byte >= 7 && byte <= 13) {
+        out += kLetters[byte - 7];
+    } else {
+        out += static_cast<char>('0' + (byte >> 6));
+        out += static_cast<char>('0' + ((byte >> 3) & 7));
+        out += static_cast<char>('0' + (byte & 7));
+    }
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void WriteError(const std::string& text) { (void)WriteAll(STDERR_FILENO, text.data(), text.size()); }
+
+}  // namespace
+
+std::string QuoteName(const std::string& name) {
+    if (!NeedsQuoting(name)) return name;
+    // Showable runs go in single quotes, the rest in $'...' with escapes.
+    std::string out = "'";
+    for (size_t i = 0; i < name.size();) {
+        const size_t n = ShowableCharacter(name, i);
+        if (n > 0) {
+            if (name[i] == '\'') {
+                out += "'\\''";
+            } else {
+                out.append(name, i, n);
+            }
+            i += n;
+            continue;
+        }
+        out += "'$'";
+        while (i < name.size() && ShowableCharacter(name, i) == 0) AppendEscape(out, static_cast<uint8_t>(name[i++]));
+        out += "''";
+    }
+    out += "'";
+    if (out.size() >= 3 && out.compare(out.size() - 3, 3, "'''") == 0) out.resize(out.size() - 2);
+    return out;
+}
+
+std::string QuotePath(const std::string& path) {
+    return NeedsQuoting(path) ? QuoteName(path) : "\"" + path + "\"";
+}
+
+void Console::HoldStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // Opens take the lowest free number, so this lands on `fd`.
+            (void)!::open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+        }
+    }
+}
+
+void Console::Message(const std::string& text) {
+    std::string shown = text;
+    for (const auto& path : paths_) {
+        if (!NeedsQuoting(path)) continue;
+        const std::string raw = "\"" + path + "\"";
+        const std::string quoted = QuoteName(path);
+        for (size_t at = shown.find(raw); at != std::string::npos; at = shown.find(raw, at + quoted.size())) {
+            shown.replace(at, raw.size(), quoted);
+        }
+    }
+    // Whatever else cannot be shown on one line becomes a question mark.
+    for (size_t i = 0; i < shown.size();) {
+        const size_t n = ShowableCharacter(shown, i);
+        if (n == 0) shown[i++] = '?';
+        i += n;
+    }
+    ClearProgress();
+    WriteError("tarnlok-cli: " + shown + "\n");
+}
+
+bool Console::Write(const std::string& text) {
+    if (outputFailed_) return false;
+    static const bool sharesTerminal = isatty(STDOUT_FILENO) == 1;
+    if (sharesTerminal) ClearProgress();
+    if (WriteAll(STDOUT_FILENO, text.data(), text.size())) return true;
+    const int error = errno;
+    outputFailed_ = true;
+    Message(std::string("Cannot write to standard output. ") + std::strerror(error) + ".");
+    return false;
+}
+
+void Console::DrawProgress(const std::string& line) {
+    WriteError("\r" + line + "\033[K");
+    progressShown_ = true;
+}
+
+void Console::ClearProgress() {
+    if (!progressShown_) return;
+    WriteError("\r\033[K");
+    progressShown_ = false;
+}
+
+Console& TheConsole() {
+    static Console console;
+    return console;
+}
+
+}  // namespace tarnlok::cli

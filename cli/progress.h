@@ -1,0 +1,76 @@
+// The run as tarnlok-cli shows it: a progress line on the terminal with the
+// bytes done, the speed and the time left, a line per step when asked for,
+// and the answer to the engine's question whether to stop.
+#pragma once
+
+#include "cli/console.h"
+#include "engine/batch.h"
+#include "engine/messages.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarnlok::cli {
+
+class RunProgress : public ProgressObserver {
+public:
+    struct Options {
+        bool encrypt = true;
+        bool bar = false;      // draw the progress line (standard error is a terminal)
+        bool verbose = false;  // a message for each step
+    };
+    RunProgress(Console& console, const std::vector<std::string>& files, Options options);
+
+    void ReportStatus(const std::string& text) override;
+    void ReportProgressMax(long long max) override;
+    void ReportProgress(long long position) override;
+    void PumpEvents() override {}
+    // True once a stop signal came or standard output failed.
+    bool CancelRequested() override;
+
+    // From the digester: the digest pass over the current file.
+    void DigestStarted();
+    void DigestProgress(uint64_t done, uint64_t total);
+    // From the result log: the current file is complete.
+    void FileFinished();
+    // Wipes the progress line.
+    void Close();
+
+private:
+    void StartFile(size_t index);
+    double FileFraction() const;
+    void Draw(bool force);
+
+    Console& console_;
+    Options options_;
+    const std::vector<std::string>& files_;
+    std::vector<uint64_t> sizes_;
+    uint64_t total_ = 0;    // bytes of all files
+    uint64_t before_ = 0;   // bytes of the files before the current one
+    long current_ = -1;
+    long long max_ = 0;
+    long long position_ = 0;
+    double cipher_ = 0;     // share of the cipher pass done, 0 to 1
+    double digest_ = 0;     // share of the digest pass done
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point lastDraw_;
+};
+
+// Digests a file as the engine asks, reporting the pass to the progress
+// display and stopping (ERunCancelled) when a stop was asked for.
+class ProgressDigester : public FileDigester {
+public:
+    explicit ProgressDigester(RunProgress& progress);
+    void DigestFile(const std::string& path) override;
+    void GetDigest(uint8_t digest[16]) const override;
+
+private:
+    RunProgress& progress_;
+    std::unique_ptr<uint8_t[]> buffer_;
+    uint8_t digest_[16] = {};
+};
+
+}  // namespace tarnlok::cli

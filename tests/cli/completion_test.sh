@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The bash completion of tarnlok-cli: options, then the action, then files
+# that suit the action.
+set -u
+source "$1"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+touch a.tlk b.txt
+mkdir d
+
+status=0
+check() {
+    local want=$1 got
+    shift
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    COMPREPLY=()
+    _tarnlok_cli
+    got=$( ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' ')
+    if [[ $got != "$want" ]]; then
+        echo "tarnlok-cli ${*:2}: offered '$got', expected '$want'" >&2
+        status=1
+    fi
+}
+
+check '--password-fd --password-stdin' tarnlok-cli --pass
+check 'decrypt encrypt' tarnlok-cli -v ''
+check 'a.tlk d' tarnlok-cli decrypt ''
+check 'a.tlk b.txt d' tarnlok-cli --password-fd 3 encrypt ''
+check '' tarnlok-cli --password-fd ''
+check '' tarnlok-cli encrypt -- -
+exit $status
