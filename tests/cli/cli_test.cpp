@@ -176,8 +176,9 @@ TEST(CliTest, AFullDiskIsAnErrorAndTheFileStays) {
     WriteAll(dir / "a", plain);
     const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.input = "pw\n", .fileSizeLimit = 100 * 1024});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tarnlok-cli: Stream write error.\n");
+    EXPECT_EQ(r.err, "tarnlok-cli: Cannot encrypt file \"" + (dir / "a") + "\". File too large.\n");
     EXPECT_EQ(ReadAll(dir / "a"), plain);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a"});
 }
 
 TEST(CliTest, TheEmptyPasswordPassPhraseComesFromTheSettings) {
