@@ -5,6 +5,7 @@
 #include "cli/progress.h"
 #include "cli/signals.h"
 #include "engine/batch.h"
+#include "engine/digester.h"
 #include "engine/settings.h"
 #include "platform/file.h"
 
@@ -228,7 +229,7 @@ int Run(int argc, char** argv) {
                           .bar = !settings.quiet && isatty(STDERR_FILENO) == 1,
                           .verbose = settings.verbose});
     StdoutLog log(progress, settings.quiet);
-    ProgressDigester digester(progress);
+    Md5FileDigester digester;
     BatchCounts counts;
     try {
         counts = RunBatch(files, settings.encrypt, password.text(), progress, log, messages, digester, engineSettings);

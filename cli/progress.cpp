@@ -1,8 +1,6 @@
 #include "cli/progress.h"
 
 #include "cli/signals.h"
-#include "crypto/md5.h"
-#include "platform/file.h"
 
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -16,11 +14,7 @@ namespace tarnlok::cli {
 
 namespace {
 
-// The digest pass reads each byte once more but is many times faster than
-// the cipher; this is its share of a file's time.
-constexpr double kDigestShare = 0.1;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
-constexpr size_t kDigestChunk = 1024 * 1024;
 
 std::string Amount(double bytes) {
     static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
@@ -77,30 +71,14 @@ void RunProgress::ReportProgressMax(long long max) {
 
 void RunProgress::ReportProgress(long long position) {
     position_ = std::clamp(position, 0LL, max_);
-    cipher_ = max_ > 0 ? static_cast<double>(position_) / static_cast<double>(max_) : 0;
+    fraction_ = max_ > 0 ? static_cast<double>(position_) / static_cast<double>(max_) : 0;
     Draw(false);
 }
 
 bool RunProgress::CancelRequested() { return StopSignal() != 0 || console_.OutputFailed(); }
 
-void RunProgress::DigestStarted() {
-    cipher_ = 1;
-    digest_ = 0;
-    if (options_.verbose && current_ >= 0) {
-        const std::string path = QuotePath(files_[static_cast<size_t>(current_)]);
-        console_.Message(options_.encrypt ? "Computing the digest of " + path + "."
-                                          : "Checking the decrypted contents of " + path + " against its digest.");
-    }
-    Draw(true);
-}
-
-void RunProgress::DigestProgress(uint64_t done, uint64_t total) {
-    digest_ = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1;
-    Draw(digest_ >= 1);
-}
-
 void RunProgress::FileFinished() {
-    cipher_ = digest_ = 1;
+    fraction_ = 1;
     Draw(true);
 }
 
@@ -111,7 +89,7 @@ void RunProgress::StartFile(size_t index) {
     for (size_t i = 0; i < index; ++i) before_ += sizes_[i];
     current_ = static_cast<long>(index);
     max_ = position_ = 0;
-    cipher_ = digest_ = 0;
+    fraction_ = 0;
     if (options_.verbose) {
         console_.Message(std::string(options_.encrypt ? "Encrypting " : "Decrypting ") + QuotePath(files_[index]) +
                          " (file " + std::to_string(index + 1) + " of " + std::to_string(files_.size()) + ", " +
@@ -120,15 +98,13 @@ void RunProgress::StartFile(size_t index) {
     Draw(true);
 }
 
-double RunProgress::FileFraction() const { return (cipher_ + kDigestShare * digest_) / (1 + kDigestShare); }
-
 void RunProgress::Draw(bool force) {
     if (!options_.bar || current_ < 0) return;
     const auto now = std::chrono::steady_clock::now();
     if (!force && now - lastDraw_ < kRedrawInterval) return;
     lastDraw_ = now;
 
-    const double fraction = FileFraction();
+    const double fraction = fraction_;
     const double size = static_cast<double>(sizes_[static_cast<size_t>(current_)]);
     const double runDone = static_cast<double>(before_) + fraction * size;
     const double seconds = std::chrono::duration<double>(now - start_).count();
@@ -167,28 +143,5 @@ void RunProgress::Draw(bool force) {
     if (line.size() > width) line.resize(width);
     console_.DrawProgress(line);
 }
-
-ProgressDigester::ProgressDigester(RunProgress& progress)
-    : progress_(progress), buffer_(new uint8_t[kDigestChunk]) {}
-
-void ProgressDigester::DigestFile(const std::string& path) {
-    File file = File::Open(path, File::Access::Read, FileShare::ReadWrite);
-    const uint64_t size = file.Size();
-    progress_.DigestStarted();
-    Md5Context context;
-    Md5Init(context);
-    uint64_t done = 0;
-    for (;;) {
-        const size_t n = file.Read(buffer_.get(), kDigestChunk);
-        if (n == 0) break;
-        Md5Update(context, buffer_.get(), n);
-        done += n;
-        progress_.DigestProgress(done, std::max(size, done));
-        if (progress_.CancelRequested()) throw ERunCancelled{};
-    }
-    Md5Final(context, digest_);
-}
-
-void ProgressDigester::GetDigest(uint8_t digest[16]) const { std::memcpy(digest, digest_, sizeof digest_); }
 
 }  // namespace tarnlok::cli

@@ -31,9 +31,6 @@ public:
     // True once a stop signal came or standard output failed.
     bool CancelRequested() override;
 
-    // From the digester: the digest pass over the current file.
-    void DigestStarted();
-    void DigestProgress(uint64_t done, uint64_t total);
     // From the result log: the current file is complete.
     void FileFinished();
     // Wipes the progress line.
@@ -41,7 +38,6 @@ public:
 
 private:
     void StartFile(size_t index);
-    double FileFraction() const;
     void Draw(bool force);
 
     Console& console_;
@@ -53,24 +49,9 @@ private:
     long current_ = -1;
     long long max_ = 0;
     long long position_ = 0;
-    double cipher_ = 0;     // share of the cipher pass done, 0 to 1
-    double digest_ = 0;     // share of the digest pass done
+    double fraction_ = 0;   // share of the current file done, 0 to 1
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDraw_;
-};
-
-// Digests a file as the engine asks, reporting the pass to the progress
-// display and stopping (ERunCancelled) when a stop was asked for.
-class ProgressDigester : public FileDigester {
-public:
-    explicit ProgressDigester(RunProgress& progress);
-    void DigestFile(const std::string& path) override;
-    void GetDigest(uint8_t digest[16]) const override;
-
-private:
-    RunProgress& progress_;
-    std::unique_ptr<uint8_t[]> buffer_;
-    uint8_t digest_[16] = {};
 };
 
 }  // namespace tarnlok::cli

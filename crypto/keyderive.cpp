@@ -1,5 +1,6 @@
 #include "crypto/keyderive.h"
 #include "crypto/bytes.h"
+#include "crypto/wipe.h"
 
 #include <algorithm>
 #include <array>
@@ -204,6 +205,7 @@ void KeyHashUpdate(KeyHashContext& context, const uint8_t* bytes, long count) {
 void KeyHashFinal(KeyHashContext& context, uint8_t* key, int size) {
     KeyHashUpdate(context, kPadding, 8 - context.intakePosition);
     MixCipherContext cipher;
+    WipeOnExit wipeCipher(cipher);  // its round keys come from the pass phrase
     MixCipherInit(context.x, cipher, 8);
     for (int k = 0; k < 16; ++k) MixCipherEncrypt(cipher, context.pool + 16 * k);
     if (size > 0) std::memcpy(key, context.pool, static_cast<size_t>(std::min(256, size)));
@@ -211,6 +213,7 @@ void KeyHashFinal(KeyHashContext& context, uint8_t* key, int size) {
 
 void DeriveKey(uint8_t* key, int size, const uint8_t* passPhrase, size_t length) {
     KeyHashContext context;
+    WipeOnExit wipeContext(context);  // the pool ends up holding the key
     KeyHashInit(context);
     KeyHashUpdate(context, passPhrase, static_cast<long>(length));
     KeyHashFinal(context, key, size);

@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <set>
+#include <utility>
+
 namespace tarnlok {
 
 namespace {
@@ -13,6 +16,18 @@ void Warn(MessageBoxService& messages, const std::string& text) {
 }
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// For each entry, whether an earlier entry names the same file (the same
+// name, or another name of it), as the files are at the start of the run.
+std::vector<bool> NamedBefore(const std::vector<std::string>& files) {
+    std::vector<bool> repeated(files.size(), false);
+    std::set<std::pair<dev_t, ino_t>> seen;
+    for (size_t i = 0; i < files.size(); ++i) {
+        struct stat st{};
+        if (lstat(files[i].c_str(), &st) == 0) repeated[i] = !seen.insert({st.st_dev, st.st_ino}).second;
+    }
+    return repeated;
+}
 
 }  // namespace
 
@@ -55,6 +70,7 @@ BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const 
     observer.ReportStatus("Progress.. File 1 of " + total + "..");
     observer.PumpEvents();
     BatchCounts counts;
+    const std::vector<bool> repeated = NamedBefore(files);
     for (size_t k = 1; k <= files.size(); ++k) {
         const std::string& path = files[k - 1];
         observer.ReportStatus("Progress.. File " + std::to_string(k) + " of " + total + "..");
@@ -64,7 +80,17 @@ BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const 
             counts.stoppedAt = static_cast<int>(k - 1);
             return counts;
         }
-        switch (ProcessFile(encrypt, password, path, path + ".tmp", observer, log, digester, settings)) {
+        if (repeated[k - 1]) continue;
+        ProcessOutcome outcome;
+        try {
+            outcome = ProcessFile(encrypt, password, path, path + ".tmp", observer, log, digester, settings);
+        } catch (const EFileRefused& refusal) {
+            ++counts.errors;
+            ++counts.refused;
+            Warn(messages, refusal.what());
+            continue;
+        }
+        switch (outcome) {
             case pfDone:
                 ++counts.done;
                 break;

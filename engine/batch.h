@@ -2,26 +2,24 @@
 // them with one password.
 #pragma once
 
+#include "engine/digester.h"
 #include "engine/messages.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace tarnlok {
 
-// Computes file digests; the window's MD5 component implements it, and
-// Md5FileDigester (engine/container.h) is a ready one.
-class FileDigester {
-public:
-    virtual ~FileDigester() = default;
-    virtual void DigestFile(const std::string& path) = 0;  // throws on open / read errors
-    virtual void GetDigest(uint8_t digest[16]) const = 0;
-};
-
 struct EngineSettings {
     // The pass phrase used in place of an empty password.
     std::string emptyPasswordPassPhrase = "palmyre";
+    // New contents are written to a file without a name until they are
+    // complete, where the file system allows it. False always takes the
+    // named working files that other file systems get (not read from the
+    // settings file; the tests use it to reach that way).
+    bool unnamedWorkingFiles = true;
 };
 
 // What a run did. Front ends read their outcome from here, never from the
@@ -30,6 +28,7 @@ struct BatchCounts {
     int done = 0;           // files encrypted or decrypted (or gone before their turn)
     int wrongPassword = 0;  // 0 or 1: a wrong password ends the run
     int errors = 0;         // files that could not be replaced or were refused
+    int refused = 0;        // of those, the files refused with a message of their own
     bool cancelled = false; // the observer asked the run to stop
     int stoppedAt = -1;     // the file (index in the list) that a wrong password or a stop ended the run at
 };
@@ -38,11 +37,23 @@ struct BatchCounts {
 // turns it into pfCancelled after putting the file back as it was.
 class ERunCancelled {};
 
+// A file that ProcessFile would not work on, or whose new contents it would
+// not put in place (its final name is taken, it has other names, it changed
+// meanwhile, another run holds it, ...). The file is as it was and nothing
+// is left beside it; the message says which file and why. RunBatch shows it
+// and goes on with the next file.
+class EFileRefused : public std::runtime_error {
+public:
+    explicit EFileRefused(const std::string& message) : std::runtime_error(message) {}
+};
+
 // Removes, with a warning each, the files that do not suit the action.
 void FilterSelection(std::vector<std::string>& files, bool encrypt, MessageBoxService& messages);
 
-// `password` holds the password's bytes (Windows-1252). Exceptions leave it
-// uncaught and end the run.
+// `password` holds the password's bytes (Windows-1252). A file named more
+// than once (by the same name or another name of it) is worked on once.
+// Refused files get their message and count as errors; other exceptions
+// leave it uncaught and end the run.
 BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const std::string& password,
                      ProgressObserver& observer, ResultLog& log, MessageBoxService& messages,
                      FileDigester& digester, const EngineSettings& settings = {});

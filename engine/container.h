@@ -1,5 +1,5 @@
-// The encrypted file container: the signature test, the in-place encryption
-// and decryption of one file, and the step that swaps a working file in.
+// The encrypted file container: the signature test and the in-place
+// encryption and decryption of one file.
 //
 // Layout of an encrypted file made from n plain bytes:
 //   cipher section  8 * (n div 8) + 16 bytes (see engine/transform.h)
@@ -8,7 +8,9 @@
 #pragma once
 
 #include "engine/batch.h"
+#include "engine/digester.h"
 #include "engine/messages.h"
+#include "engine/workingfile.h"
 
 #include <cstdint>
 #include <string>
@@ -28,35 +30,30 @@ inline constexpr char kEncryptedExtension[] = ".tlk";
 // before the end are the marker. Throws FileError when it cannot be opened.
 bool HasSignature(const std::string& path);
 
-// Encrypts or decrypts the file at `path` in place through working files next
-// to it; `workingPath` is the name wanted for the new contents (path + ".tmp").
-// Names that already exist are never touched: the first free one of
-// path.tmp, path.1.tmp, path.2.tmp, ... is used instead (likewise for the
-// ".ttt" copy made when decrypting). Appends the file's result line to `log`.
-// Exceptions (FileError, ECipherException) are not caught here.
+// Encrypts or decrypts the file at `path` in place and appends its result
+// line to `log`. `workingPath` (path + ".tmp") is the name of the working
+// file where it needs one (see engine/workingfile.h); names that already
+// exist are never touched.
+//
+// The file is read once: the transform reads the plain bytes (encrypt) or
+// the cipher section, in place up to the trailer (decrypt), and `digester`
+// takes the plain bytes in the same pass. The file stays locked against
+// other runs for the whole call. At every moment the file is whole under
+// its old name, or complete under its new one, or both:
+//   encrypt X:  X  ->  X and X.tlk  ->  X.tlk
+//   decrypt Y:  Y  ->  Y and Y without ".tlk"  ->  Y without ".tlk"
+// A file whose name does not end in ".tlk" keeps it; its new contents
+// replace the old ones in one step.
+//
+// Outcomes: pfDone (also for a file that is gone), pfWrongPassword (the
+// stored digest differs), pfCancelled, and pfError when the new contents
+// could not take the file's place (it is then as it was). Throws
+// EFileRefused for a file it will not work on, or whose new contents it will
+// not put in place, with the message that says why; FileError and
+// ECipherException as the reads, writes and the transform raise them. In
+// every case but pfDone the file is as it was and no working file is left.
 ProcessOutcome ProcessFile(bool encrypt, const std::string& password, const std::string& path,
                            const std::string& workingPath, ProgressObserver& observer, ResultLog& log,
                            FileDigester& digester, const EngineSettings& settings = {});
-
-// Puts the working file in the place of the file at `path` in one step, so
-// that the name always holds either the old or the new contents. False when
-// that failed; the working file is then kept under its own name.
-bool ReplaceWithTemp(const std::string& path, const std::string& workingPath);
-
-// The first name of `wanted`, then `wanted` with ".1", ".2", ... inserted
-// before its last extension, under which nothing exists.
-std::string FreeWorkingName(const std::string& wanted);
-
-// The MD5 digest of a file through the crypto layer's DigestStream. A read
-// that fails raises "Stream read error"; the digest then keeps its old value.
-class Md5FileDigester : public FileDigester {
-public:
-    void DigestFile(const std::string& path) override;
-    void GetDigest(uint8_t digest[16]) const override;
-
-private:
-    uint8_t buffer_[1024] = {};
-    uint8_t digest_[16] = {};
-};
 
 }  // namespace tarnlok

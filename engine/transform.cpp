@@ -3,6 +3,7 @@
 #include "engine/batch.h"
 
 #include "crypto/tripledes.h"
+#include "crypto/wipe.h"
 #include "platform/clock.h"
 
 #include <sys/random.h>
@@ -28,20 +29,35 @@ void FillInitialisationBlock(uint8_t block[8]) {
     if (getrandom(block + 4, 4, 0) != 4) std::memset(block + 4, 0, 4);
 }
 
+// The cipher's state of one call, wiped when the call ends.
+struct CipherState {
+    TripleDesContext context;
+    uint8_t chain[8] = {};
+    uint8_t block[8] = {};
+    ~CipherState() { WipeBytes(this, sizeof *this); }
+};
+
 }  // namespace
 
 void TransformStream(Stream& source, Stream& destination, const uint8_t key[16], bool encrypt,
-                     ProgressObserver& observer) {
+                     ProgressObserver& observer, FileDigester* plainDigest) {
     observer.ReportProgress(0);
-    TripleDesContext context;
+    CipherState state;
+    TripleDesContext& context = state.context;
+    uint8_t* const chain = state.chain;
     TripleDesInit(key, context, encrypt);
+
+    // The one place where plain bytes reach the digest, in file order.
+    auto digestPlain = [plainDigest](const uint8_t* bytes, size_t count) {
+        if (plainDigest != nullptr) plainDigest->AddToDigest(bytes, count);
+    };
+    if (plainDigest != nullptr) plainDigest->BeginDigest();
 
     const uint64_t sourceSize = source.Size();
     int64_t blocks = static_cast<int64_t>(sourceSize / 8);
     source.Seek(0);
     destination.Seek(0);
 
-    uint8_t chain[8] = {};
     if (encrypt) {
         FillInitialisationBlock(chain);
         TripleDesBlock(context, chain);
@@ -75,6 +91,7 @@ void TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
             const int64_t wanted = std::min(count - i + 1, chunkBlocks);
             const size_t got = source.Read(buffer.get(), static_cast<size_t>(wanted) * 8);
             const int64_t full = static_cast<int64_t>(got / 8);
+            if (encrypt) digestPlain(buffer.get(), static_cast<size_t>(full) * 8);
             // Runs of blocks between two reports go through the bulk routine.
             int64_t k = 0;
             while (k < full) {
@@ -84,6 +101,7 @@ void TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
                 k += run;
                 i += run;
             }
+            if (!encrypt) digestPlain(buffer.get(), static_cast<size_t>(full) * 8);
             destination.Write(buffer.get(), static_cast<size_t>(full) * 8);
             if (full < wanted) {
                 reportIfDue(i);
@@ -92,10 +110,11 @@ void TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
         }
     }
 
-    uint8_t block[8] = {};
+    uint8_t* const block = state.block;
     if (encrypt) {
         const size_t rest = static_cast<size_t>(sourceSize % 8);
         if (source.Read(block, rest) < rest) throw ECipherException(kInvalidFormat);
+        digestPlain(block, rest);
         block[7] = static_cast<uint8_t>(rest);
         TripleDesCbcStep(context, chain, block);
         destination.Write(block, 8);
@@ -105,8 +124,12 @@ void TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
         // A count above 8 only comes from a wrong key: nothing is written, and
         // the digest comparison rejects the output.
         const uint8_t kept = block[7];
-        if (kept <= 8) destination.Write(block, kept);
+        if (kept <= 8) {
+            digestPlain(block, kept);
+            destination.Write(block, kept);
+        }
     }
+    if (plainDigest != nullptr) plainDigest->EndDigest();
 }
 
 void TransformFile(const std::string& sourcePath, const std::string& destinationPath, const uint8_t key[16],

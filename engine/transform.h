@@ -3,6 +3,7 @@
 // two-key triple-DES in CBC mode over 8-byte blocks.
 #pragma once
 
+#include "engine/digester.h"
 #include "engine/messages.h"
 #include "platform/file.h"
 
@@ -25,8 +26,15 @@ public:
 // passes the running threshold (1, 1 + step, 1 + 2 * step, ...).
 // Throws ECipherException for a cipher section that ends too early, and
 // FileError for failed reads and writes.
+//
+// With a `plainDigest`, the digest of the plain bytes is made in the same
+// pass, from the very bytes the transform reads (encrypt) or writes
+// (decrypt); it is complete when the call returns. So the digest always
+// belongs to the cipher text, even when the source changes meanwhile.
+//
+// The cipher context and chaining state are wiped however the call ends.
 void TransformStream(Stream& source, Stream& destination, const uint8_t key[16], bool encrypt,
-                     ProgressObserver& observer);
+                     ProgressObserver& observer, FileDigester* plainDigest = nullptr);
 
 // Opens the source (others may read it), creates the destination as a new
 // file readable by its owner alone (others may not open it), and runs

@@ -6,7 +6,11 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <limits>
 
 #include <utility>
 #include <vector>
@@ -33,6 +37,8 @@ bool Lock(int fd, FileShare share) {
     return true;
 }
 
+}  // namespace
+
 std::string ParentDirectory(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -40,22 +46,26 @@ std::string ParentDirectory(const std::string& path) {
     return path.substr(0, slash);
 }
 
-}  // namespace
+std::string BaseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::string FileErrorText(const char* what, const std::string& path, int error) {
     return std::string(what) + " \"" + path + "\". " + strerror(error);
 }
 
-File File::Open(const std::string& path, Access access, FileShare share) {
-    const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+File File::Open(const std::string& path, Access access, FileShare share, Links links) {
+    const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC |
+                      (links == Links::NoFollow ? O_NOFOLLOW | O_NONBLOCK | O_NOCTTY : 0);
     int fd;
     do fd = ::open(path.c_str(), flags);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw FileError(FileErrorText("Cannot open file", path, errno));
+    if (fd < 0) throw FileError(FileErrorText("Cannot open file", path, errno), errno);
     if (!Lock(fd, share)) {
         const int error = errno;
         ::close(fd);
-        throw FileError(FileErrorText("Cannot open file", path, error));
+        throw FileError(FileErrorText("Cannot open file", path, error), error);
     }
     return File(fd, path);
 }
@@ -64,16 +74,50 @@ File File::CreateNew(const std::string& path, FileShare share, mode_t mode) {
     int fd;
     do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw FileError(FileErrorText("Cannot create file", path, errno));
+    if (fd < 0) throw FileError(FileErrorText("Cannot create file", path, errno), errno);
     // Exactly `mode`, whatever the umask: a umask that takes the owner's own
     // rights away would keep us from finishing the file.
     if (!Lock(fd, share) || fchmod(fd, mode) != 0) {
         const int error = errno;
         ::close(fd);
         ::unlink(path.c_str());
-        throw FileError(FileErrorText("Cannot create file", path, error));
+        throw FileError(FileErrorText("Cannot create file", path, error), error);
     }
     return File(fd, path);
+}
+
+std::optional<File> File::CreateUnnamed(const std::string& folder, const std::string& nameForErrors, mode_t mode) {
+    int fd;
+    do fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // The kernel or the file system knows no unnamed files.
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+        throw FileError(FileErrorText("Cannot create file", nameForErrors, errno), errno);
+    }
+    if (fchmod(fd, mode) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw FileError(FileErrorText("Cannot create file", nameForErrors, error), error);
+    }
+    return File(fd, std::string());
+}
+
+bool File::TryLock(FileShare share) { return Lock(fd_, share); }
+
+struct stat File::Status() {
+    struct stat st{};
+    if (fstat(fd_, &st) != 0) throw FileError(kReadError, errno);
+    return st;
+}
+
+bool File::LinkAs(const std::string& path) {
+    // Linking a descriptor by itself needs a privilege; its entry under
+    // /proc does not.
+    if (linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT && errno != EPERM) return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
@@ -103,7 +147,7 @@ size_t File::Read(void* buffer, size_t count) {
         const ssize_t n = ::read(fd_, bytes + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw FileError(kReadError);
+            throw FileError(kReadError, errno);
         }
         if (n == 0) break;
         done += static_cast<size_t>(n);
@@ -122,9 +166,9 @@ void File::Write(const void* buffer, size_t count) {
         const ssize_t n = ::write(fd_, bytes + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw FileError(kWriteError);
+            throw FileError(kWriteError, errno);
         }
-        if (n == 0) throw FileError(kWriteError);
+        if (n == 0) throw FileError(kWriteError, ENOSPC);
         done += static_cast<size_t>(n);
     }
 }
@@ -147,23 +191,23 @@ void File::SetSize(uint64_t size) {
     int result;
     do result = ftruncate(fd_, static_cast<off_t>(size));
     while (result != 0 && errno == EINTR);
-    if (result != 0) throw FileError(kWriteError);
+    if (result != 0) throw FileError(kWriteError, errno);
 }
 
 void File::Sync() {
-    if (fsync(fd_) != 0) throw FileError(kWriteError);
+    if (fsync(fd_) != 0) throw FileError(kWriteError, errno);
 }
 
 void File::SetOwnerAndMode(uid_t owner, gid_t group, mode_t mode) {
     // Only root may give a file away; anyone may pick one of their own groups.
     if (fchown(fd_, owner, group) != 0) (void)!fchown(fd_, static_cast<uid_t>(-1), group);
     struct stat st{};
-    if (fstat(fd_, &st) != 0) throw FileError(kWriteError);
+    if (fstat(fd_, &st) != 0) throw FileError(kWriteError, errno);
     mode &= 0777;
     // In a group other than the original's, the group's members get no more
     // than everybody else had.
     if (st.st_gid != group) mode = (mode & ~mode_t{070}) | ((mode & 07) << 3);
-    if (fchmod(fd_, mode) != 0) throw FileError(kWriteError);
+    if (fchmod(fd_, mode) != 0) throw FileError(kWriteError, errno);
 }
 
 bool FileExists(const std::string& path) {
@@ -225,5 +269,37 @@ void SyncParentDirectory(const std::string& path) {
     (void)fsync(fd);
     ::close(fd);
 }
+
+}  // namespace tarnlok
+
+namespace tarnlok {
+
+uint64_t FreeSpace(const std::string& folder) {
+    struct statvfs vfs{};
+    if (statvfs(folder.c_str(), &vfs) != 0 || vfs.f_frsize == 0) return std::numeric_limits<uint64_t>::max();
+    // Blocks kept for the administrator are free to root alone.
+    const uint64_t blocks = geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
+    return blocks * vfs.f_frsize;
+}
+
+size_t FileSection::Read(void* buffer, size_t count) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count && position_ < length_) {
+        const uint64_t left = length_ - position_;
+        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count - done, left));
+        const ssize_t n = ::pread(file_.Descriptor(), bytes + done, wanted, static_cast<off_t>(position_));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(kReadError, errno);
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+        position_ += static_cast<uint64_t>(n);
+    }
+    return done;
+}
+
+void FileSection::Write(const void*, size_t) { throw FileError(kWriteError, EBADF); }
 
 }  // namespace tarnlok

@@ -13,17 +13,25 @@
 
 #include <sys/types.h>
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace tarnlok {
 
-// A failed file operation. The message is what the user sees.
+// A failed file operation. The message is what the user sees; Error() is the
+// system's error number behind it, 0 when there is none.
 class FileError : public std::runtime_error {
 public:
-    explicit FileError(const std::string& message) : std::runtime_error(message) {}
+    explicit FileError(const std::string& message, int error = 0) : std::runtime_error(message), error_(error) {}
+    int Error() const { return error_; }
+
+private:
+    int error_;
 };
 
 enum class FileShare { None, Read, ReadWrite };
@@ -46,13 +54,21 @@ public:
 class File : public Stream {
 public:
     enum class Access { Read, ReadWrite };
+    enum class Links { Follow, NoFollow };
 
-    // Opens an existing file. Throws FileError "Cannot open file ...".
-    static File Open(const std::string& path, Access access, FileShare share);
+    // Opens an existing file. Throws FileError "Cannot open file ..."; with
+    // Links::NoFollow a symbolic link fails with the error ELOOP.
+    static File Open(const std::string& path, Access access, FileShare share, Links links = Links::Follow);
     // Creates a new file for reading and writing; fails (FileError "Cannot
     // create file ...") when anything already exists under the name. `mode`
     // is the permission bits it gets, the umask left aside.
     static File CreateNew(const std::string& path, FileShare share, mode_t mode = 0600);
+    // Creates a file in `folder` that has no name until LinkAs gives it one,
+    // and that vanishes when closed without one. Empty where the file system
+    // cannot make such files; other failures throw FileError "Cannot create
+    // file" with `nameForErrors`.
+    static std::optional<File> CreateUnnamed(const std::string& folder, const std::string& nameForErrors,
+                                             mode_t mode = 0600);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -74,6 +90,13 @@ public:
     // Group and other bits are dropped when the group cannot be matched.
     void SetOwnerAndMode(uid_t owner, gid_t group, mode_t mode);
     void Close();  // also done by the destructor; reports nothing
+    // Takes the lock that stands for `share` without waiting; false (errno
+    // set) when another open of the file holds one that conflicts.
+    bool TryLock(FileShare share);
+    struct stat Status();  // fstat; "Stream read error" on failure
+    // Gives a file made by CreateUnnamed the name `path`. False (errno set)
+    // when that failed, EEXIST when the name is taken; nothing is replaced.
+    bool LinkAs(const std::string& path);
 
     int Descriptor() const { return fd_; }
     const std::string& Path() const { return path_; }
@@ -101,5 +124,29 @@ void CopyFileToNew(const std::string& from, const std::string& to, mode_t mode =
 // Flushes the directory that holds `path`, so that names created, renamed or
 // removed in it survive a crash. Reports nothing.
 void SyncParentDirectory(const std::string& path);
+
+// The folder part of a path ("." for a bare name) and the name part.
+std::string ParentDirectory(const std::string& path);
+std::string BaseName(const std::string& path);
+
+// The bytes that the calling user may still write in `folder`; the largest
+// count when the file system does not tell.
+uint64_t FreeSpace(const std::string& folder);
+
+// A read-only view of bytes [0, length) of an open file, read with pread so
+// that it does not move the file's own position.
+class FileSection : public Stream {
+public:
+    FileSection(File& file, uint64_t length) : file_(file), length_(length) {}
+    size_t Read(void* buffer, size_t count) override;  // "Stream read error" on failure
+    void Write(const void* buffer, size_t count) override;  // always "Stream write error"
+    uint64_t Size() override { return length_; }
+    void Seek(uint64_t position) override { position_ = position; }
+
+private:
+    File& file_;
+    uint64_t length_;
+    uint64_t position_ = 0;
+};
 
 }  // namespace tarnlok

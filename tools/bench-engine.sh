@@ -25,7 +25,7 @@ key=00112233445566778899aabbccddeeff
 iv=0001020304050607
 head -c $((size_mib * 1024 * 1024)) /dev/urandom > plain
 printf 'pw\n' > password
-ln plain warmup && "$cli" --password-stdin encrypt warmup < password > /dev/null && rm -f warmup.tlk
+cp plain warmup && "$cli" --password-stdin encrypt warmup < password > /dev/null && rm -f warmup.tlk
 openssl enc -des-ede-cbc -K $key -iv $iv -in plain -out peer.enc
 
 # Runs a command under /usr/bin/time; prints "seconds kilobytes".
@@ -36,8 +36,9 @@ measure() {
 
 declare -a t_enc p_enc t_dec p_dec r_enc r_dec m_enc m_dec
 for ((i = 0; i < rounds; i++)); do
-  # Tarnlok rewrites the name it is given; a hard link keeps the original.
-  ln -f plain work
+  # Tarnlok rewrites the name it is given, and refuses to encrypt a file
+  # with hard links: work on a copy (made outside the timing).
+  cp --reflink=auto plain work
   read -r secs kb < <(measure sh -c "exec '$cli' --password-stdin encrypt work < password")
   t_enc+=("$secs"); m_enc+=("$kb")
   read -r secs _ < <(measure sh -c "openssl enc -des-ede-cbc -K $key -iv $iv -in plain -out peer.out && md5sum plain")

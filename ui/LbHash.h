@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/batch.h"
-#include "engine/container.h"
+#include "engine/digester.h"
 #include "platform/qt/component.h"
 
 #include <cstdint>
@@ -36,6 +36,10 @@ public:
     // Reads the whole file in 1024-byte chunks. A file that cannot be opened
     // or read throws; the digest is then left as it was.
     void DigestFile(const std::string& path) override;
+    // The digest of bytes handed in by whoever reads or writes them.
+    void BeginDigest() override;
+    void AddToDigest(const uint8_t* bytes, size_t count) override;
+    void EndDigest() override;
     void GetDigest(uint8_t digest[16]) const override;
 
 private:

@@ -107,7 +107,7 @@ Result RunCli(const TempDir& dir, const std::vector<std::string>& args, const Op
 }
 
 // A file of zeros large enough that a run is still in the middle of it when
-// a signal sent on its working file's appearance arrives.
+// a signal sent as the file before it is done arrives.
 constexpr size_t kLargeSize = 8 * 1024 * 1024;
 
 void WriteLargeFile(const std::string& path) {
@@ -301,7 +301,6 @@ TEST(CliTest, QuietShowsNothingAndVerboseEachStep) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "a.tlk decrypted.\n");
     EXPECT_EQ(r.err, "tarnlok-cli: Decrypting \"" + (dir / "a.tlk") + "\" (file 1 of 1, 64 B).\n"
-                     "tarnlok-cli: Checking the decrypted contents of \"" + (dir / "a.tlk") + "\" against its digest.\n"
                      "tarnlok-cli: 1 file decrypted.\n");
 }
 
@@ -315,7 +314,7 @@ TEST(CliTest, StopSignalsLeaveTheCurrentFileAsItWas) {
         WriteLargeFile(dir / "big");
         WriteAll(dir / "c", "gamma");
         const pid_t pid = StartCli(dir, {"--password-stdin", "encrypt", "a", "big", "c"}, {.input = "pw\n"});
-        EXPECT_TRUE(WaitForFile(dir / "big.tmp"));
+        EXPECT_TRUE(WaitForFile(dir / "a.tlk"));  // the run has moved on to big
         kill(pid, signal);
         const Result r = FinishCli(dir, pid);
         EXPECT_EQ(r.status, 128 + signal);
@@ -333,8 +332,9 @@ TEST(CliTest, AFullDiskIsAnErrorAndTheFileStays) {
     WriteAll(dir / "a", plain);
     const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.input = "pw\n", .fileSizeLimit = 100 * 1024});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tarnlok-cli: Stream write error.\n");
+    EXPECT_EQ(r.err, "tarnlok-cli: Cannot encrypt file \"" + (dir / "a") + "\". File too large.\n");
     EXPECT_EQ(ReadAll(dir / "a"), plain);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a"});
 }
 
 TEST(CliTest, TheEmptyPasswordPassPhraseComesFromTheSettings) {

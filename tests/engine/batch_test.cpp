@@ -19,7 +19,7 @@ using test::WriteAll;
 class BatchTest : public ::testing::Test {
 protected:
     BatchCounts RunFiles(const std::vector<std::string>& files, bool encrypt, const std::string& password) {
-        return RunBatch(files, encrypt, password, observer, log, messages, digester);
+        return RunBatch(files, encrypt, password, observer, log, messages, digester, settings);
     }
     std::vector<std::string> Paths(std::initializer_list<std::string> names) {
         std::vector<std::string> paths;
@@ -32,6 +32,7 @@ protected:
     VectorResultLog log;
     RecordingMessages messages;
     Md5FileDigester digester;
+    EngineSettings settings;
 };
 
 TEST_F(BatchTest, FilterDropsFilesThatDoNotSuitTheAction) {
@@ -127,12 +128,50 @@ TEST_F(BatchTest, AFileThatFailsShowsErrorAndTheRunGoesOn) {
     EXPECT_EQ(log.lines, (std::vector<std::string>{"a encrypted.", "c encrypted."}));
 }
 
-// A stop asked for in the middle of the second file, in either direction:
-// the first file stays done, the second is exactly as it was, the third is
-// untouched, and no working file is left.
+// A refused file gets its own message, counts as an error, and the run goes
+// on with the next file.
+TEST_F(BatchTest, ARefusedFileIsNamedAndTheRunGoesOn) {
+    for (const char* name : {"a", "b", "b.tlk", "c"}) WriteAll(dir / name, name);
+    const BatchCounts counts = RunFiles(Paths({"a", "b", "c"}), true, "pw");
+    EXPECT_EQ(counts.done, 2);
+    EXPECT_EQ(counts.errors, 1);
+    EXPECT_EQ(counts.refused, 1);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"File \"" + (dir / "b") + "\" was not encrypted, because \"" +
+                                                       (dir / "b.tlk") + "\" already exists. Rename or move one of "
+                                                       "the two and try again."});
+    EXPECT_EQ(messages.kinds, std::vector<MessageKind>{MessageKind::Warning});
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"a encrypted.", "c encrypted."}));
+    EXPECT_EQ(ReadAll(dir / "b"), "b");
+    EXPECT_EQ(ReadAll(dir / "b.tlk"), "b.tlk");
+}
+
+// A file named twice, by the same name or by another name of it, is worked
+// on once: never encrypted twice, and no message about its second naming.
+TEST_F(BatchTest, AFileNamedTwiceIsHandledOnce) {
+    WriteAll(dir / "a", "alpha");
+    BatchCounts counts = RunFiles(Paths({"a", "a"}), true, "pw");
+    EXPECT_EQ(counts.done, 1);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"a encrypted."});
+    const std::string encrypted = ReadAll(dir / "a.tlk");
+
+    ASSERT_EQ(link((dir / "a.tlk").c_str(), (dir / "b.tlk").c_str()), 0);
+    counts = RunFiles(Paths({"a.tlk", "b.tlk", "a.tlk"}), false, "pw");
+    EXPECT_EQ(counts.done, 1);
+    EXPECT_EQ(counts.errors, 0);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"a.tlk decrypted."});
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "b.tlk"}));
+    EXPECT_EQ(ReadAll(dir / "a"), "alpha");
+    EXPECT_EQ(ReadAll(dir / "b.tlk"), encrypted);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+// A stop asked for in the middle of the second file, in either direction and
+// with either kind of working file: the first file stays done, the second is
+// exactly as it was, the third is untouched, and no working file is left.
 TEST_F(BatchTest, ACancelledRunLeavesTheCurrentFileAsItWas) {
-    for (const bool encrypt : {true, false}) {
-        SCOPED_TRACE(encrypt ? "encrypt" : "decrypt");
+    for (const auto& [encrypt, unnamed] : {std::pair{true, true}, {true, false}, {false, true}, {false, false}}) {
+        SCOPED_TRACE(std::string(encrypt ? "encrypt, " : "decrypt, ") + (unnamed ? "unnamed" : "named"));
+        settings.unnamedWorkingFiles = unnamed;
         TempDir here;
         const std::string ext = encrypt ? "" : ".tlk";
         std::vector<std::string> files, before;

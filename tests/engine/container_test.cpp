@@ -12,7 +12,12 @@
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -38,11 +43,28 @@ bool SetImmutable(const std::string& path, bool on) {
     return ok;
 }
 
+// The message of the refusal that processing `path` ends in, or what
+// happened instead.
+template <typename F>
+std::string RefusalOf(F&& process) {
+    try {
+        return "outcome " + std::to_string(process());
+    } catch (const EFileRefused& e) {
+        return e.what();
+    }
+}
+
 class ContainerTest : public ::testing::Test {
 protected:
+    ProcessOutcome Process(bool encrypt, const std::string& password, const std::string& path) {
+        return Process(encrypt, password, path, settings);
+    }
     ProcessOutcome Process(bool encrypt, const std::string& password, const std::string& path,
-                           const EngineSettings& settings = {}) {
-        return ProcessFile(encrypt, password, path, path + ".tmp", observer, log, digester, settings);
+                           const EngineSettings& with) {
+        return ProcessFile(encrypt, password, path, path + ".tmp", observer, log, digester, with);
+    }
+    std::string Refusal(bool encrypt, const std::string& path) {
+        return RefusalOf([&] { return Process(encrypt, "secret", path); });
     }
     // Encrypts `name` with `contents`; returns the encrypted file's path.
     std::string MakeEncrypted(const std::string& name, const std::string& contents,
@@ -56,7 +78,19 @@ protected:
     RecordingObserver observer;
     VectorResultLog log;
     Md5FileDigester digester;
+    EngineSettings settings;
 };
+
+// Run once with working files that have no name until they are complete, and
+// once with the named ones that file systems without those get.
+class WorkingFileKindTest : public ContainerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { settings.unnamedWorkingFiles = GetParam(); }
+    bool Unnamed() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WorkingFileKindTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
 
 TEST_F(ContainerTest, EncryptedFilesHaveTheContainerLayout) {
     for (size_t n : {0, 7, 8, 9, 10, 1000}) {
@@ -71,21 +105,23 @@ TEST_F(ContainerTest, EncryptedFilesHaveTheContainerLayout) {
     EXPECT_EQ(ReadAll(dir / "f0.tlk").substr(32), "D41D8CD98F00B204E9800998ECF8427E");
 }
 
-TEST_F(ContainerTest, EncryptAndDecryptRenameAndLog) {
+TEST_P(WorkingFileKindTest, EncryptAndDecryptRenameAndLog) {
     const std::string plain = test::RandomBytes(5000);
     std::vector<std::string> namesWhileWorking;
     observer.onPump = [&] { namesWhileWorking = dir.Names(); };
     const std::string encrypted = MakeEncrypted("a.txt", plain);
-    EXPECT_EQ(namesWhileWorking, (std::vector<std::string>{"a.txt", "a.txt.tmp"}));
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(namesWhileWorking, (Unnamed() ? Names{"a.txt"} : Names{"a.txt", "a.txt.tmp"}));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt.tlk"});
     EXPECT_EQ(Process(false, "secret", encrypted), pfDone);
-    EXPECT_EQ(namesWhileWorking, (std::vector<std::string>{"a.txt.tlk", "a.txt.tlk.tmp", "a.txt.tlk.ttt"}));
+    // Decrypting reads the container in place: no copy of it.
+    EXPECT_EQ(namesWhileWorking, (Unnamed() ? Names{"a.txt.tlk"} : Names{"a.txt.tlk", "a.txt.tlk.tmp"}));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(ReadAll(dir / "a.txt"), plain);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"a.txt encrypted.", "a.txt.tlk decrypted."}));
 }
 
-TEST_F(ContainerTest, AnUpperCaseExtensionKeepsItsName) {
+TEST_P(WorkingFileKindTest, AnUpperCaseExtensionKeepsItsName) {
     const std::string plain = "quarterly figures";
     const std::string encrypted = ReadAll(MakeEncrypted("report", plain));
     WriteAll(dir / "report.TLK", encrypted);
@@ -155,6 +191,7 @@ TEST_F(ContainerTest, SignatureNeedsMoreThanTheTrailer) {
         EXPECT_STREQ(e.what(), "Invalid file format");
     }
     EXPECT_EQ(ReadAll(dir / "f"), "x" + trailer);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"f"});
 }
 
 TEST_F(ContainerTest, AMissingFileIsDoneWithoutEffect) {
@@ -163,17 +200,51 @@ TEST_F(ContainerTest, AMissingFileIsDoneWithoutEffect) {
     EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(ContainerTest, ATakenTargetNameKeepsTheContentsUnderTheOldName) {
-    WriteAll(dir / "a.tlk", "someone else's");
-    WriteAll(dir / "a", "plain");
-    EXPECT_EQ(Process(true, "secret", dir / "a"), pfDone);
-    EXPECT_EQ(ReadAll(dir / "a.tlk"), "someone else's");
-    EXPECT_TRUE(HasSignature(dir / "a"));
+// The name the new contents would get is taken: the file is refused before
+// anything is written, and both files stay as they were.
+TEST_P(WorkingFileKindTest, ATakenFinalNameRefusesTheFile) {
+    const std::string plain = test::RandomBytes(3000);
+    const std::string encrypted = ReadAll(MakeEncrypted("a", plain));
+    struct Case {
+        bool encrypt;
+        std::string path, taken, verb;
+    };
+    for (const Case& c : {Case{true, dir / "b", dir / "b.tlk", "encrypted"},
+                          Case{false, dir / "b.tlk", dir / "b", "decrypted"}}) {
+        SCOPED_TRACE(c.verb);
+        WriteAll(c.path, c.encrypt ? plain : encrypted);
+        WriteAll(c.taken, "someone else's");
+        std::vector<std::string> names;
+        observer.onPump = [&] { names = dir.Names(); };
+        EXPECT_EQ(Refusal(c.encrypt, c.path), "File \"" + c.path + "\" was not " + c.verb + ", because \"" + c.taken +
+                                                  "\" already exists. Rename or move one of the two and try again.");
+        EXPECT_TRUE(names.empty());  // refused before the transform started
+        EXPECT_EQ(ReadAll(c.path), c.encrypt ? plain : encrypted);
+        EXPECT_EQ(ReadAll(c.taken), "someone else's");
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "b", "b.tlk"}));
+        unlink(c.path.c_str());
+        unlink(c.taken.c_str());
+    }
     EXPECT_EQ(log.lines, std::vector<std::string>{"a encrypted."});
 }
 
+// A name that is taken only while the file is worked on: the new contents
+// are not put under it, and nothing is left.
+TEST_P(WorkingFileKindTest, ANameTakenMeanwhileRefusesTheFile) {
+    const std::string plain = test::RandomBytes(3000);
+    WriteAll(dir / "a", plain);
+    observer.onPump = [&] {
+        if (!FileExists(dir / "a.tlk")) WriteAll(dir / "a.tlk", "someone else's");
+    };
+    EXPECT_EQ(Refusal(true, dir / "a"), "File \"" + (dir / "a") + "\" was not encrypted, because \"" + (dir / "a.tlk") +
+                                            "\" already exists. Rename or move one of the two and try again.");
+    EXPECT_EQ(ReadAll(dir / "a"), plain);
+    EXPECT_EQ(ReadAll(dir / "a.tlk"), "someone else's");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "a.tlk"}));
+}
+
 // Files that already bear a working name belong to the user.
-TEST_F(ContainerTest, ExistingWorkingNamesAreNeverTouched) {
+TEST_P(WorkingFileKindTest, ExistingWorkingNamesAreNeverTouched) {
     const std::string plain = test::RandomBytes(2000);
     WriteAll(dir / "a.tmp", "mine 1");
     WriteAll(dir / "a.1.tmp", "mine 2");
@@ -191,7 +262,9 @@ TEST_F(ContainerTest, ExistingWorkingNamesAreNeverTouched) {
     EXPECT_EQ(FreeWorkingName(dir / "b.tmp"), dir / "b.tmp");
 }
 
+// Seen on the named working file, the one that can be looked at.
 TEST_F(ContainerTest, WrittenFilesKeepTheOriginalsPermissionsAndAreNeverWider) {
+    settings.unnamedWorkingFiles = false;
     const std::string plain = test::RandomBytes(4000);
     WriteAll(dir / "a", plain);
     ASSERT_EQ(chmod((dir / "a").c_str(), 0640), 0);
@@ -210,17 +283,26 @@ TEST_F(ContainerTest, WrittenFilesKeepTheOriginalsPermissionsAndAreNeverWider) {
     for (mode_t mode : whileWritten) EXPECT_EQ(mode & 077, 0u);
 }
 
-TEST_F(ContainerTest, AFileThatCannotBeReplacedKeepsItsWorkingFile) {
+// A file whose name cannot be removed (immutable) in both directions, and
+// one that cannot be replaced under its own name: an error, the file as it
+// was, and nothing beside it.
+TEST_P(WorkingFileKindTest, AFileThatCannotBeReplacedStaysAsItWas) {
     const std::string plain = test::RandomBytes(100);
-    WriteAll(dir / "a", plain);
-    if (!SetImmutable(dir / "a", true)) GTEST_SKIP() << "no immutable attribute here";
-    const ProcessOutcome outcome = Process(true, "secret", dir / "a");
-    SetImmutable(dir / "a", false);
-    EXPECT_EQ(outcome, pfError);
-    EXPECT_EQ(ReadAll(dir / "a"), plain);
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "a.tmp"}));
-    EXPECT_TRUE(HasSignature(dir / "a.tmp"));
-    EXPECT_TRUE(log.lines.empty());
+    const std::string encrypted = ReadAll(MakeEncrypted("x", plain));
+    unlink((dir / "x.tlk").c_str());
+    for (const std::string name : {"a", "a.tlk", "a.TLK"}) {
+        SCOPED_TRACE(name);
+        const bool encrypt = name == "a";
+        WriteAll(dir / name, encrypt ? plain : encrypted);
+        if (!SetImmutable(dir / name, true)) GTEST_SKIP() << "no immutable attribute here";
+        const ProcessOutcome outcome = Process(encrypt, "secret", dir / name);
+        SetImmutable(dir / name, false);
+        EXPECT_EQ(outcome, pfError);
+        EXPECT_EQ(ReadAll(dir / name), encrypt ? plain : encrypted);
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{name});
+        unlink((dir / name).c_str());
+    }
+    EXPECT_EQ(log.lines, std::vector<std::string>{"x encrypted."});
 }
 
 TEST_F(ContainerTest, ALinkIsRefusedAndItsTargetStaysAsItWas) {
@@ -232,8 +314,118 @@ TEST_F(ContainerTest, ALinkIsRefusedAndItsTargetStaysAsItWas) {
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"link", "target"}));
 }
 
-// A full disk, played by a file size limit: an error, never a wrong password,
-// and the file keeps its contents.
+// Encrypting a file that has other names would leave the plain contents
+// under them; decrypting one is fine, the other names keep the container.
+TEST_F(ContainerTest, AFileWithOtherNamesIsNotEncrypted) {
+    const std::string plain = test::RandomBytes(2000);
+    WriteAll(dir / "a", plain);
+    ASSERT_EQ(link((dir / "a").c_str(), (dir / "b").c_str()), 0);
+    EXPECT_EQ(Refusal(true, dir / "a"), "File \"" + (dir / "a") +
+                                            "\" was not encrypted, because it has other names (hard links), which "
+                                            "would still show its plain contents.");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ReadAll(dir / "a"), plain);
+
+    ASSERT_EQ(unlink((dir / "b").c_str()), 0);
+    const std::string encrypted = ReadAll(MakeEncrypted("a", plain));
+    ASSERT_EQ(link((dir / "a.tlk").c_str(), (dir / "copy.tlk").c_str()), 0);
+    EXPECT_EQ(Process(false, "secret", dir / "a.tlk"), pfDone);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "copy.tlk"}));
+    EXPECT_EQ(ReadAll(dir / "a"), plain);
+    EXPECT_EQ(ReadAll(dir / "copy.tlk"), encrypted);
+}
+
+// Names up to the file system's 255 bytes, ".tlk" included, go both ways;
+// a name that would not fit with ".tlk" is refused before anything is done.
+TEST_P(WorkingFileKindTest, LongNames) {
+    const std::string plain = test::RandomBytes(1000);
+    for (size_t length : {248, 251}) {
+        const std::string name(length, 'n');
+        EXPECT_EQ(Process(false, "secret", MakeEncrypted(name, plain)), pfDone) << length;
+        EXPECT_EQ(ReadAll(dir / name), plain) << length;
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{name});
+        unlink((dir / name).c_str());
+    }
+    const std::string tooLong(252, 'n');
+    WriteAll(dir / tooLong, plain);
+    EXPECT_EQ(Refusal(true, dir / tooLong),
+              "File \"" + (dir / tooLong) + "\" was not encrypted, because its name would be too long with \".tlk\" appended.");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{tooLong});
+}
+
+// Whatever changes the file while it is worked on (written to, cut short,
+// replaced under its name), the new contents never take its place: it is
+// refused and left as the other writer made it.
+TEST_P(WorkingFileKindTest, AFileChangedMeanwhileIsRefused) {
+    const std::string plain = test::RandomBytes(1088 * 1024);  // more than one read of the transform
+    const std::string encrypted = ReadAll(MakeEncrypted("x", plain));
+    unlink((dir / "x.tlk").c_str());
+    struct Change {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const Change changes[] = {
+        {"appended", [](const std::string& p) { std::ofstream(p, std::ios::app | std::ios::binary) << "more"; }},
+        {"cut", [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 1000), 0); }},
+        {"replaced", [&](const std::string& p) {
+             WriteAll(dir / "other", "other");
+             ASSERT_EQ(rename((dir / "other").c_str(), p.c_str()), 0);
+         }},
+    };
+    for (const bool encrypt : {true, false}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(encrypt ? "encrypt, " : "decrypt, ") + change.what);
+            const std::string path = dir / (encrypt ? "a" : "a.tlk");
+            WriteAll(path, encrypt ? plain : encrypted);
+            int pumps = 0;
+            std::string changed;
+            observer.onPump = [&] {
+                if (++pumps != 5) return;
+                change.make(path);
+                changed = ReadAll(path);
+            };
+            EXPECT_EQ(Refusal(encrypt, path),
+                      "File \"" + path + "\" was not " + (encrypt ? "encrypted" : "decrypted") +
+                          ", because it changed while it was being " + (encrypt ? "encrypted" : "decrypted") +
+                          ". It was left as it was; try again once nothing writes to it.");
+            EXPECT_EQ(ReadAll(path), changed);
+            EXPECT_EQ(dir.Names(), std::vector<std::string>{BaseName(path)});
+            unlink(path.c_str());
+        }
+    }
+    EXPECT_EQ(log.lines, std::vector<std::string>{"x encrypted."});
+}
+
+// A second run on a file that a run is working on is refused at once and
+// leaves nothing; the first run ends normally.
+TEST_F(ContainerTest, TwoRunsNeverWorkOnOneFileAtOnce) {
+    const std::string plain = test::RandomBytes(64 * 1024);
+    WriteAll(dir / "a", plain);
+    for (const bool encrypt : {true, false}) {
+        SCOPED_TRACE(encrypt ? "encrypt" : "decrypt");
+        const std::string path = dir / (encrypt ? "a" : "a.tlk");
+        std::string second;
+        observer.onPump = [&] {
+            if (!second.empty()) return;
+            RecordingObserver otherObserver;
+            VectorResultLog otherLog;
+            Md5FileDigester otherDigester;
+            second = RefusalOf([&] {
+                return ProcessFile(encrypt, "secret", path, path + ".tmp", otherObserver, otherLog, otherDigester);
+            });
+        };
+        EXPECT_EQ(Process(encrypt, "secret", path), pfDone);
+        EXPECT_EQ(second, "File \"" + path + "\" was not " + (encrypt ? "encrypted" : "decrypted") +
+                              ", because another run of Tarnlok is working on it.");
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{encrypt ? "a.tlk" : "a"});
+    }
+    EXPECT_EQ(ReadAll(dir / "a"), plain);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"a encrypted.", "a.tlk decrypted."}));
+}
+
+// A full disk, played by a file size limit: an error that names the file and
+// the cause, never a wrong password; the file keeps its contents and nothing
+// is left beside it.
 class FullDiskTest : public ContainerTest {
 protected:
     void SetUp() override {
@@ -254,6 +446,8 @@ protected:
             return "outcome " + std::to_string(Process(encrypt, "secret", path));
         } catch (const FileError& e) {
             return e.what();
+        } catch (const EFileRefused& e) {
+            return e.what();
         }
     }
 
@@ -262,20 +456,86 @@ private:
     sighandler_t previous_ = SIG_DFL;
 };
 
-TEST_F(FullDiskTest, EncryptingReportsAWriteError) {
-    const std::string plain = test::RandomBytes(64 * 1024);
-    WriteAll(dir / "a", plain);
-    LimitFileSize(32 * 1024);
-    EXPECT_EQ(ErrorOf(true, dir / "a"), "Stream write error");
-    EXPECT_EQ(ReadAll(dir / "a"), plain);
+TEST_F(FullDiskTest, WritesThatFailNameTheFileAndTheCause) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        settings.unnamedWorkingFiles = unnamed;
+        const std::string plain = test::RandomBytes(64 * 1024);
+        const std::string encrypted = ReadAll(MakeEncrypted("x", plain));
+        unlink((dir / "x.tlk").c_str());
+        WriteAll(dir / "a", plain);
+        WriteAll(dir / "b.tlk", encrypted);
+        LimitFileSize(60 * 1024);
+        EXPECT_EQ(ErrorOf(true, dir / "a"), "Cannot encrypt file \"" + (dir / "a") + "\". File too large");
+        EXPECT_EQ(ErrorOf(false, dir / "b.tlk"), "Cannot decrypt file \"" + (dir / "b.tlk") + "\". File too large");
+        LimitFileSize(RLIM_INFINITY);
+        EXPECT_EQ(ReadAll(dir / "a"), plain);
+        EXPECT_EQ(ReadAll(dir / "b.tlk"), encrypted);
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "b.tlk"}));
+        unlink((dir / "a").c_str());
+        unlink((dir / "b.tlk").c_str());
+    }
 }
 
-TEST_F(FullDiskTest, DecryptingReportsAWriteErrorAndNotAWrongPassword) {
-    const std::string path = MakeEncrypted("a", test::RandomBytes(64 * 1024));
-    const std::string before = ReadAll(path);
-    LimitFileSize(60 * 1024);  // the working copy cannot be made in full
-    EXPECT_EQ(ErrorOf(false, path), "Stream write error");
-    EXPECT_EQ(ReadAll(path), before);
+// A small file system of its own (tmpfs; needs root).
+class SmallDiskTest : public ContainerTest {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0 || mount("tarnlok-test", dir.path().c_str(), "tmpfs", 0, "size=256k") != 0) {
+            GTEST_SKIP() << "cannot mount a tmpfs here";
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) umount2(dir.path().c_str(), MNT_DETACH);
+    }
+    std::string ErrorOf(bool encrypt, const std::string& path) {
+        try {
+            return "outcome " + std::to_string(Process(encrypt, "secret", path));
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    }
+    bool mounted_ = false;
+};
+
+TEST_F(SmallDiskTest, AFullDiskLeavesNothingBehindInEitherDirection) {
+    const std::string plain = test::RandomBytes(160 * 1024);
+    std::string encrypted;
+    {
+        TempDir elsewhere;
+        WriteAll(elsewhere / "x", plain);
+        ASSERT_EQ(ProcessFile(true, "secret", elsewhere / "x", elsewhere / "x.tmp", observer, log, digester), pfDone);
+        encrypted = ReadAll(elsewhere / "x.tlk");
+    }
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "named");
+        settings.unnamedWorkingFiles = unnamed;
+        WriteAll(dir / "a", plain);
+        EXPECT_EQ(ErrorOf(true, dir / "a"), "Cannot encrypt file \"" + (dir / "a") + "\". No space left on device");
+        EXPECT_EQ(ReadAll(dir / "a"), plain);
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"a"});
+        unlink((dir / "a").c_str());
+
+        // Too little room for the plain contents: refused before it starts.
+        WriteAll(dir / "b.tlk", encrypted);
+        EXPECT_EQ(ErrorOf(false, dir / "b.tlk"),
+                  "File \"" + (dir / "b.tlk") + "\" was not decrypted, because there is not enough free space in its "
+                  "folder: the decrypted contents need " + std::to_string(plain.size() / 8 * 8 + 8) + " bytes.");
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"b.tlk"});
+
+        // Room at the start, filled up by someone else meanwhile.
+        ASSERT_EQ(truncate((dir / "b.tlk").c_str(), 0), 0);
+        WriteAll(dir / "b.tlk", encrypted.substr(0, 80 * 1024 - 64) + encrypted.substr(encrypted.size() - 48));
+        observer.onPump = [&] {
+            if (!FileExists(dir / "filler")) WriteAll(dir / "filler", std::string(256 * 1024, 'f'));
+        };
+        EXPECT_EQ(ErrorOf(false, dir / "b.tlk"), "Cannot decrypt file \"" + (dir / "b.tlk") + "\". No space left on device");
+        observer.onPump = nullptr;
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"b.tlk", "filler"}));
+        unlink((dir / "b.tlk").c_str());
+        unlink((dir / "filler").c_str());
+    }
 }
 
 TEST(Md5FileDigesterTest, AFailedReadRaisesAndKeepsThePreviousDigest) {

@@ -1,6 +1,7 @@
 #include "engine/transform.h"
 
 #include "recording.h"
+#include "support/digest.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,37 @@ TEST(TransformTest, AFailedWriteIsReported) {
     } catch (const FileError& e) {
         EXPECT_STREQ(e.what(), "Stream write error");
     }
+}
+
+std::string DigestTextOf(const FileDigester& digester) {
+    uint8_t digest[16];
+    digester.GetDigest(digest);
+    return BytesToHex(digest, 16);
+}
+
+// The digest is made from the bytes the transform itself reads (encrypt) or
+// writes (decrypt): a source that changes while it is read still gets the
+// digest of exactly what its cipher text holds.
+TEST(TransformTest, TheDigestIsOfThePlainBytesTheTransformSaw) {
+    MemoryStream source(test::RandomBytes(3 * 1024 * 1024 + 5));
+    const std::string original = source.data;
+    RecordingObserver observer;
+    observer.onPump = [&] { source.data[source.data.size() - 1 - observer.calls.size() % 1000] ^= 0x55; };
+    MemoryStream section;
+    Md5FileDigester digester;
+    TransformStream(source, section, kKey, true, observer, &digester);
+    const std::string encryptDigest = DigestTextOf(digester);
+
+    const std::string plain = Transform(section.data, kKey, false);
+    ASSERT_NE(plain, original);  // the changes were seen, and went into the cipher text
+    EXPECT_EQ(encryptDigest, test::Md5Text(plain));
+
+    MemoryStream cipher(section.data);
+    MemoryStream output;
+    RecordingObserver ignored;
+    TransformStream(cipher, output, kKey, false, ignored, &digester);
+    EXPECT_EQ(DigestTextOf(digester), encryptDigest);
+    EXPECT_EQ(output.data, plain);
 }
 
 // Counts are 64-bit: a source of more than 2^31 blocks gets the right maximum.

@@ -142,6 +142,44 @@ TEST(FileTest, CopyMakesANewFileWithTheSameBytes) {
     EXPECT_FALSE(FileExists(dir / "new"));
 }
 
+TEST(FileTest, AnUnnamedFileIsSeenOnlyOnceLinkedAndNeverOverAnotherFile) {
+    TempDir dir;
+    WriteAll(dir / "taken", "mine");
+    {
+        std::optional<File> dropped = File::CreateUnnamed(dir.path(), dir / "x.tmp");
+        if (!dropped) GTEST_SKIP() << "no unnamed files on this file system";
+        dropped->Write("gone", 4);
+    }
+    std::optional<File> file = File::CreateUnnamed(dir.path(), dir / "x.tmp");
+    ASSERT_TRUE(file);
+    file->Write("new", 3);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"taken"});
+    EXPECT_FALSE(file->LinkAs(dir / "taken"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadAll(dir / "taken"), "mine");
+    EXPECT_TRUE(file->LinkAs(dir / "new"));
+    EXPECT_EQ(ReadAll(dir / "new"), "new");
+    EXPECT_EQ(test::ModeOf(dir / "new"), 0600u);
+    EXPECT_EQ(ErrorOf([&] { File::CreateUnnamed(dir / "none", dir / "none/x.tmp"); }),
+              "Cannot create file \"" + (dir / "none/x.tmp") + "\". No such file or directory");
+}
+
+TEST(FileTest, ASectionReadsOnlyItsPartOfTheFile) {
+    TempDir dir;
+    WriteAll(dir / "f", "0123456789");
+    File file = File::Open(dir / "f", File::Access::Read, FileShare::Read);
+    FileSection section(file, 6);
+    char buffer[16] = {};
+    EXPECT_EQ(section.Size(), 6u);
+    EXPECT_EQ(section.Read(buffer, 4), 4u);
+    EXPECT_EQ(section.Read(buffer + 4, 8), 2u);
+    EXPECT_EQ(std::string(buffer), "012345");
+    section.Seek(3);
+    EXPECT_EQ(section.Read(buffer, 8), 3u);
+    EXPECT_EQ(file.Read(buffer, 2), 2u);  // the file's own position did not move
+    EXPECT_EQ(std::string(buffer, 2), "01");
+}
+
 TEST(FileTest, OwnerAndModeAreCarriedOver) {
     TempDir dir;
     File file = File::CreateNew(dir / "f", FileShare::None, 0600);

@@ -1,0 +1,431 @@
+// Kills tarnlok-cli anywhere and checks that no file was lost.
+//
+// A folder holds the user's files (several sizes, mode 0640) and some files
+// of the user's own that bear working names. Each run encrypts or decrypts
+// the files that are in one state, and is killed with SIGKILL at a random
+// moment or when it enters one chosen system call (strace -e inject). After
+// every run:
+//   - each file is whole: under its plain name with its own bytes, or under
+//     its .tlk name as a container that decrypts to them (or both);
+//   - the user's other files are untouched;
+//   - no permission is wider than the original's;
+//   - no working file is left (with --named, where unnamed files are played
+//     away: a leftover is counted, must have no wider permissions than the
+//     file and, when left by an encryption, hold no plain text; it is then
+//     removed).
+//
+// Prints the figures and exits 1 when anything was lost, widened, or (unnamed
+// working files) left behind.
+//
+//   kill_anywhere --cli PATH [--preload LIB --named] [--runs N] [--seed S]
+//                 [--large] [--verbose]
+#include "crypto/keyderive.h"
+#include "engine/container.h"
+#include "engine/transform.h"
+#include "support/digest.h"
+#include "support/files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarnlok {
+namespace {
+
+using test::ReadAll;
+using test::WriteAll;
+
+constexpr char kPassword[] = "pw";
+constexpr mode_t kUserMode = 0640;
+
+// The system calls a run is killed at; each counts its own entries.
+const char* const kSyscalls[] = {"openat", "write", "pread64", "fsync",  "fchmod", "fchown", "linkat",
+                                 "unlink", "rename", "renameat2", "flock", "close", "newfstatat"};
+
+struct Options {
+    std::string cli;
+    std::string preload;
+    bool named = false;
+    int runs = 100;
+    uint32_t seed = 1;
+    bool large = false;
+    bool verbose = false;
+};
+
+struct Figures {
+    int runs = 0;
+    int kills = 0;
+    int timedKills = 0;
+    int syscallKills = 0;
+    int bothNames = 0;   // killed between the new name and the removal of the old one
+    int losses = 0;
+    int widened = 0;
+    int leftovers = 0;
+    int badLeftovers = 0;  // wider permissions, or plain text left by an encryption
+};
+
+struct UserFile {
+    std::string name;
+    std::string plain;
+};
+
+class MemoryStream : public Stream {
+public:
+    explicit MemoryStream(std::string data = {}) : data(std::move(data)) {}
+    size_t Read(void* buffer, size_t count) override {
+        const size_t n = std::min(count, data.size() - std::min(position, data.size()));
+        std::memcpy(buffer, data.data() + position, n);
+        position += n;
+        return n;
+    }
+    void Write(const void* buffer, size_t count) override {
+        if (data.size() < position + count) data.resize(position + count);
+        std::memcpy(data.data() + position, buffer, count);
+        position += count;
+    }
+    uint64_t Size() override { return data.size(); }
+    void Seek(uint64_t to) override { position = static_cast<size_t>(to); }
+    std::string data;
+    size_t position = 0;
+};
+
+class QuietObserver : public ProgressObserver {
+public:
+    void ReportStatus(const std::string&) override {}
+    void ReportProgressMax(long long) override {}
+    void ReportProgress(long long) override {}
+    void PumpEvents() override {}
+};
+
+// True when `container` is the encrypted form of `plain` under the password.
+bool Decrypts(const std::string& container, const std::string& plain) {
+    if (container.size() != plain.size() / 8 * 8 + 64) return false;
+    const size_t cipherSize = container.size() - kTrailerSize;
+    if (container.compare(cipherSize, kMarkerSize, kMarker) != 0) return false;
+    if (container.compare(cipherSize + kMarkerSize, 32, test::Md5Text(plain)) != 0) return false;
+    uint8_t key[16];
+    DeriveKey(key, 16, reinterpret_cast<const uint8_t*>(kPassword), std::strlen(kPassword));
+    MemoryStream source(container.substr(0, cipherSize));
+    MemoryStream output;
+    QuietObserver quiet;
+    try {
+        TransformStream(source, output, key, false, quiet);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return output.data == plain;
+}
+
+class KillRun {
+public:
+    explicit KillRun(const Options& options) : options_(options), random_(options.seed) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarnlok-kill-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+        root_ = pattern;
+        folder_ = root_ + "/files";
+        std::filesystem::create_directory(folder_);
+        WriteAll(root_ + "/password", std::string(kPassword) + "\n");
+        std::filesystem::create_directory(root_ + "/config");
+
+        std::vector<size_t> sizes = {0, 7, 8, 4099, 65536 + 5, 700 * 1024 + 3};
+        if (options.large) sizes.push_back(3 * 1024 * 1024 + 1);
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            UserFile file{"file " + std::to_string(i), test::RandomBytes(sizes[i], options.seed * 100 + uint32_t(i))};
+            const std::string path = folder_ + "/" + file.name;
+            WriteAll(path, file.plain);
+            chmod(path.c_str(), kUserMode);
+            files_.push_back(std::move(file));
+        }
+        // The user's own files under names the engine would like for its work.
+        bystanders_ = {{"file 3.tmp", "mine"}, {"file 4.tlk.tmp", "mine too"}, {"file 5.tlk.ttt", "and mine"}};
+        for (const auto& [name, contents] : bystanders_) WriteAll(folder_ + "/" + name, contents);
+    }
+
+    ~KillRun() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    Figures Run() {
+        // Full runs first: their length and their system calls set the
+        // range of the kills.
+        durations_[true] = TimedRun(true);
+        counts_[false] = CountedRun(false);
+        counts_[true] = CountedRun(true);
+        durations_[false] = TimedRun(false);
+        while (figures_.runs < options_.runs) KilledRun();
+        return figures_;
+    }
+
+private:
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    // The files in the state that suits the action, in a random order.
+    std::vector<std::string> FilesFor(bool encrypt) {
+        std::vector<std::string> chosen;
+        for (const UserFile& f : files_) {
+            const std::string name = encrypt ? f.name : f.name + kEncryptedExtension;
+            if (FileExists(Path(name))) chosen.push_back(Path(name));
+        }
+        std::shuffle(chosen.begin(), chosen.end(), random_);
+        return chosen;
+    }
+
+    std::vector<std::string> CliArguments(bool encrypt, const std::vector<std::string>& files) const {
+        std::vector<std::string> args = {options_.cli, "--password-stdin", encrypt ? "encrypt" : "decrypt"};
+        args.insert(args.end(), files.begin(), files.end());
+        return args;
+    }
+
+    // Starts the command with the password on its input; returns its id.
+    pid_t Start(const std::vector<std::string>& args) const {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int in = open((root_ + "/password").c_str(), O_RDONLY);
+            const int out = open(options_.verbose ? (root_ + "/output").c_str() : "/dev/null",
+                                 O_WRONLY | O_CREAT | O_APPEND, 0600);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(out, 2);
+            setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+            std::vector<char*> argv;
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    static int Wait(pid_t pid) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return status;
+    }
+
+    static bool Killed(int status) {
+        return (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+               (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL);
+    }
+
+    std::vector<std::string> Traced(const std::string& syscall, const std::string& extra,
+                                    const std::vector<std::string>& cli) const {
+        std::vector<std::string> args = {"strace", "-o", options_.verbose ? root_ + "/trace" : "/dev/null",
+                                         "-e", "trace=" + syscall};
+        if (!extra.empty()) args.insert(args.end(), {"-e", extra});
+        if (options_.named) args.insert(args.end(), {"-E", "LD_PRELOAD=" + options_.preload});
+        args.push_back("--");
+        args.insert(args.end(), cli.begin(), cli.end());
+        return args;
+    }
+
+    std::vector<std::string> Untraced(const std::vector<std::string>& cli) const {
+        if (!options_.named) return cli;
+        std::vector<std::string> args = {"env", "LD_PRELOAD=" + options_.preload};
+        args.insert(args.end(), cli.begin(), cli.end());
+        return args;
+    }
+
+    double TimedRun(bool encrypt) {
+        const auto start = std::chrono::steady_clock::now();
+        const int status = Wait(Start(Untraced(CliArguments(encrypt, FilesFor(encrypt)))));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Check(encrypt, Killed(status));
+        return seconds;
+    }
+
+    std::map<std::string, int> CountedRun(bool encrypt) {
+        std::string all;
+        for (const char* s : kSyscalls) all += (all.empty() ? "" : ",") + std::string(s);
+        std::vector<std::string> args = Traced(all, "", CliArguments(encrypt, FilesFor(encrypt)));
+        args[2] = root_ + "/count";
+        const int status = Wait(Start(args));
+        Check(encrypt, Killed(status));
+        std::map<std::string, int> counts;
+        const std::string trace = ReadAll(root_ + "/count");
+        size_t line = 0;
+        while (line < trace.size()) {
+            const size_t end = trace.find('\n', line);
+            const std::string text = trace.substr(line, end == std::string::npos ? std::string::npos : end - line);
+            const size_t paren = text.find('(');
+            if (paren != std::string::npos) ++counts[text.substr(0, paren)];
+            if (end == std::string::npos) break;
+            line = end + 1;
+        }
+        unlink((root_ + "/count").c_str());
+        return counts;
+    }
+
+    void KilledRun() {
+        // The action with files to work on; now and then the other one.
+        const size_t plain = FilesFor(true).size();
+        const size_t encrypted = FilesFor(false).size();
+        bool encrypt = plain > 0 && (encrypted == 0 || random_() % 2 == 0);
+        const std::vector<std::string> files = FilesFor(encrypt);
+        const std::vector<std::string> cli = CliArguments(encrypt, files);
+
+        int status;
+        if (random_() % 5 < 2) {
+            // A random moment of the run, the start-up included.
+            const double seconds = std::uniform_real_distribution<double>(0, durations_[encrypt] * 1.1)(random_);
+            const pid_t pid = Start(Untraced(cli));
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            kill(pid, SIGKILL);
+            status = Wait(pid);
+            if (Killed(status)) ++figures_.timedKills;
+        } else {
+            // Entering the n-th call of one system call.
+            std::vector<std::pair<std::string, int>> candidates;
+            for (const auto& [name, count] : counts_[encrypt]) candidates.emplace_back(name, count);
+            const auto& [syscall, count] = candidates[random_() % candidates.size()];
+            const int n = 1 + static_cast<int>(random_() % static_cast<unsigned>(count));
+            const std::string inject = "inject=" + syscall + ":signal=KILL:when=" + std::to_string(n);
+            status = Wait(Start(Traced(syscall, inject, cli)));
+            if (Killed(status)) ++figures_.syscallKills;
+        }
+        Check(encrypt, Killed(status));
+    }
+
+    void Lost(const std::string& what) {
+        ++figures_.losses;
+        std::fprintf(stderr, "run %d: %s\n", figures_.runs, what.c_str());
+    }
+
+    void CheckMode(const std::string& name) {
+        struct stat st{};
+        if (lstat(Path(name).c_str(), &st) != 0) return;
+        if ((st.st_mode & 07777 & ~kUserMode) != 0) {
+            ++figures_.widened;
+            std::fprintf(stderr, "run %d: \"%s\" has mode %o\n", figures_.runs, name.c_str(), st.st_mode & 07777);
+        }
+    }
+
+    void Check(bool encrypt, bool killed) {
+        ++figures_.runs;
+        if (killed) ++figures_.kills;
+        std::set<std::string> known;
+        for (const UserFile& f : files_) {
+            const std::string encryptedName = f.name + kEncryptedExtension;
+            known.insert(f.name);
+            known.insert(encryptedName);
+            const bool hasPlain = FileExists(Path(f.name));
+            const bool hasEncrypted = FileExists(Path(encryptedName));
+            const int lossesBefore = figures_.losses;
+            if (!hasPlain && !hasEncrypted) Lost("\"" + f.name + "\" is gone under both names");
+            if (hasPlain && ReadAll(Path(f.name)) != f.plain) Lost("\"" + f.name + "\" does not hold its contents");
+            if (hasEncrypted && !Decrypts(ReadAll(Path(encryptedName)), f.plain)) {
+                Lost("\"" + encryptedName + "\" does not decrypt to the contents of \"" + f.name + "\"");
+            }
+            CheckMode(f.name);
+            CheckMode(encryptedName);
+            if (figures_.losses != lossesBefore) {
+                // Put it back, so that the next runs count their own losses.
+                unlink(Path(encryptedName).c_str());
+                WriteAll(Path(f.name), f.plain);
+                chmod(Path(f.name).c_str(), kUserMode);
+            } else if (hasPlain && hasEncrypted) {
+                // Both whole; the user keeps one of them.
+                ++figures_.bothNames;
+                unlink(Path(encryptedName).c_str());
+            }
+        }
+        for (const auto& [name, contents] : bystanders_) {
+            known.insert(name);
+            if (!FileExists(Path(name)) || ReadAll(Path(name)) != contents) Lost("the user's \"" + name + "\" changed");
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            const std::string name = entry.path().filename().string();
+            if (known.count(name) != 0) continue;
+            ++figures_.leftovers;
+            struct stat st{};
+            lstat(entry.path().c_str(), &st);
+            bool bad = (st.st_mode & 07777 & ~kUserMode) != 0;
+            if (encrypt) {
+                const std::string left = ReadAll(entry.path().string());
+                for (const UserFile& f : files_) {
+                    if (f.plain.size() >= 64 && left.size() >= 64 && left.compare(0, 64, f.plain, 0, 64) == 0) bad = true;
+                }
+            }
+            if (bad) ++figures_.badLeftovers;
+            std::fprintf(stderr, "run %d: left behind: \"%s\" (%lld bytes, mode %o)%s\n", figures_.runs, name.c_str(),
+                         static_cast<long long>(st.st_size), st.st_mode & 07777, bad ? ", which it must not be" : "");
+            std::filesystem::remove(entry.path());
+        }
+    }
+
+    Options options_;
+    std::mt19937 random_;
+    std::string root_;
+    std::string folder_;
+    std::vector<UserFile> files_;
+    std::map<std::string, std::string> bystanders_;
+    std::map<bool, double> durations_;
+    std::map<bool, std::map<std::string, int>> counts_;
+    Figures figures_;
+};
+
+}  // namespace
+}  // namespace tarnlok
+
+int main(int argc, char** argv) {
+    using namespace tarnlok;
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", arg.c_str());
+                std::exit(64);
+            }
+            return argv[++i];
+        };
+        if (arg == "--cli") options.cli = value();
+        else if (arg == "--preload") options.preload = value();
+        else if (arg == "--named") options.named = true;
+        else if (arg == "--runs") options.runs = std::stoi(value());
+        else if (arg == "--seed") options.seed = static_cast<uint32_t>(std::stoul(value()));
+        else if (arg == "--large") options.large = true;
+        else if (arg == "--verbose") options.verbose = true;
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
+            return 64;
+        }
+    }
+    if (options.cli.empty() || (options.named && options.preload.empty())) {
+        std::fprintf(stderr, "usage: kill_anywhere --cli PATH [--preload LIB --named] [--runs N] [--seed S] [--large]\n");
+        return 64;
+    }
+    if (options.named && access(options.preload.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "no library %s to preload\n", options.preload.c_str());
+        return 64;
+    }
+    if (std::system("strace -V > /dev/null 2>&1") != 0) {
+        std::fprintf(stderr, "strace is missing (Debian package \"strace\")\n");
+        return 77;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    KillRun run(options);
+    const Figures f = run.Run();
+    std::printf("%s working files, seed %u: %d runs, %d killed (%d at a random moment, %d at a system call), "
+                "%d left with both names, %d losses, %d wider permissions, %d leftovers (%d holding what they "
+                "must not)\n",
+                options.named ? "named" : "unnamed", options.seed, f.runs, f.kills, f.timedKills, f.syscallKills,
+                f.bothNames, f.losses, f.widened, f.leftovers, f.badLeftovers);
+    const bool failed = f.losses > 0 || f.widened > 0 || f.badLeftovers > 0 || (!options.named && f.leftovers > 0);
+    return failed ? 1 : 0;
+}
