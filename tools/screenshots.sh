@@ -4,9 +4,17 @@
 # window manager, and saves page 0, page 1, page 2 during a run, the result
 # window and two message boxes as PNG files.
 #
-#   tools/screenshots.sh [output folder]     (default: build/screenshots)
+#   tools/screenshots.sh [output folder]          (default: build/screenshots)
+#   tools/screenshots.sh --docs [output folder]   also copies the pictures that
+#                                                 README.md and the AppStream data
+#                                                 show into docs/
 set -euo pipefail
 cd "$(dirname "$0")/.."
+docs=
+if [[ ${1:-} == --docs ]]; then
+  docs=1
+  shift
+fi
 out=${1:-build/screenshots}
 
 # A small window manager gives the windows their frames in the pictures.
@@ -40,3 +48,10 @@ xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash -c '
   exit $status
 ' tour "$out"
 echo "Screenshots are in $out"
+if [[ -n $docs ]]; then
+  mkdir -p docs
+  cp "$out/1-page0-start.png" docs/main-window.png
+  cp "$out/2-page1-password.png" docs/password-page.png
+  cp "$out/4-result.png" docs/result-window.png
+  echo "docs/main-window.png, docs/password-page.png and docs/result-window.png are updated"
+fi

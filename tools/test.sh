@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tarnlok and runs every test: the whole suite (Qt tests headless),
-# then the non-window tests again under AddressSanitizer and UBSan.
+# the Debian package built and checked by lintian, then the non-window tests
+# again under AddressSanitizer and UBSan.
 # Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,15 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNLOK_BENCH=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The Debian package of that build: its contents, then lintian, whose errors
+# fail the run (its warnings are shown).
+rm -f build/tarnlok_*.deb
+(cd build && cpack -G DEB)
+deb=$(echo build/tarnlok_*.deb)
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+lintian --fail-on error "$deb"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTARNLOK_SANITIZE=ON -DTARNLOK_GUI=OFF
 cmake --build build-asan -j"$jobs"

@@ -1,7 +1,10 @@
-// The program's entry: the application, the main window, the hidden result
-// window, and the event loop until the main window is closed.
+// The program's entry: the command line, the application, the main window,
+// the hidden result window, and the event loop until the main window is
+// closed.
 #include "platform/qt/application.h"
 #include "platform/qt/desktop.h"
+#include "ui/commandline.h"
+#include "ui/openfiles.h"
 #include "ui/startup.h"
 
 #include <QApplication>
@@ -9,10 +12,23 @@
 #include <exception>
 
 int main(int argc, char* argv[]) {
-    tarnlok::TQtApplication app(argc, argv);
+    const tarnlok::StartRequest request = tarnlok::ParseCommandLine(argc, argv);
+    if (request.exitStatus) return *request.exitStatus;
+    // The arguments are read above; Qt gets the program's name only.
+    int qtArgc = 1;
+    tarnlok::TQtApplication app(qtArgc, argv);
     app.setApplicationName("Tarnlok");
+    app.setApplicationVersion(TARNLOK_VERSION);
+    QGuiApplication::setDesktopFileName(TARNLOK_APP_ID);
     try {
         tarnlok::ProgramWindows windows = tarnlok::StartProgram();
+        if (!request.files.empty()) {
+            try {
+                tarnlok::OpenFiles(*windows.mainForm, request.files);
+            } catch (const std::exception& e) {
+                tarnlok::Application().HandleException(e.what());
+            }
+        }
         return app.exec();
     } catch (const std::exception& e) {
         tarnlok::Dialogs().ShowPlainMessage(nullptr, "Tarnlok", tarnlok::ExceptionReportText(e.what()),

@@ -3,6 +3,7 @@
 #include "engine/settings.h"
 #include "platform/qt/application.h"
 #include "skin/sSkinManager.h"
+#include "ui/openfiles.h"
 #include "ui/sDialogs.h"
 
 #include <QApplication>
@@ -16,7 +17,10 @@ ProgramWindows StartProgram() {
     GlobalSkinData().ShowError = [](const std::string& text) {
         ShowMessageBox(text, MessageKind::Error, ButtonSet(mbOK), 0);
     };
-    QApplication::setWindowIcon(QIcon(":/icon/tarnlok.png"));
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QString(":/icon/tarnlok-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     ProgramWindows windows;
     windows.mainForm = std::make_unique<TMainForm>();
     windows.mainForm->Create();
@@ -24,6 +28,7 @@ ProgramWindows StartProgram() {
     windows.resultForm->Create();
     windows.mainForm->SetResultForm(windows.resultForm.get());
     windows.mainForm->SetEngineSettings(LoadEngineSettings());
+    AcceptDroppedFiles(*windows.mainForm);
     if (windows.mainForm->VisibleAtStart()) windows.mainForm->show();
     return windows;
 }

@@ -1,0 +1,161 @@
+#include "ui/openfiles.h"
+
+#include "engine/container.h"
+#include "engine/messages.h"
+#include "platform/file.h"
+#include "platform/qt/desktop.h"
+#include "skin/sButton.h"
+#include "skin/sGroupBox.h"
+#include "ui/main.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <utility>
+
+namespace tarnlok {
+
+namespace {
+
+// Stands in for the file dialog during one "Go": the dialog's answer is
+// the given files. Everything else goes to the dialogs in use before.
+class GivenFiles : public PlatformDialogs {
+public:
+    explicit GivenFiles(std::vector<std::string> files) : files_(std::move(files)), previous_(&Dialogs()) {
+        SetDialogs(this);
+    }
+    ~GivenFiles() override { SetDialogs(previous_); }
+    GivenFiles(const GivenFiles&) = delete;
+    GivenFiles& operator=(const GivenFiles&) = delete;
+
+    std::optional<std::vector<std::string>> OpenFiles(QWidget*, const OpenFileRequest&) override { return files_; }
+    void ShowPlainMessage(QWidget* parent, const std::string& title, const std::string& text,
+                          PlainIcon icon) override {
+        previous_->ShowPlainMessage(parent, title, text, icon);
+    }
+
+private:
+    std::vector<std::string> files_;
+    PlatformDialogs* previous_;
+};
+
+bool IsFolder(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The marker of a regular file; nothing for other kinds of files and for
+// files that cannot be read, which FilterSelection then deals with.
+std::optional<bool> Marked(const std::string& path) {
+    struct stat st{};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    try {
+        return HasSignature(path);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
+// The local paths of a drop's URLs, or nothing when it holds anything but
+// files of this machine.
+std::optional<std::vector<std::string>> DroppedPaths(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == "localhost")) return std::nullopt;
+        paths.push_back(QFile::encodeName(url.path(QUrl::FullyDecoded)).toStdString());
+    }
+    return paths;
+}
+
+class DropTarget : public QObject {
+public:
+    explicit DropTarget(TMainForm& form) : QObject(&form), form_(&form) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != form_) return false;
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDragMoveEvent*>(event);
+                if (Acceptable(*drag)) {
+                    drag->setDropAction(Qt::CopyAction);
+                    drag->accept();
+                } else {
+                    drag->ignore();
+                }
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                if (!Acceptable(*drop)) {
+                    drop->ignore();
+                    return true;
+                }
+                // Copy, never move: the source must not delete what it dropped.
+                drop->setDropAction(Qt::CopyAction);
+                drop->accept();
+                // Opened once the drop has ended, since opening may show
+                // message boxes with modal loops of their own.
+                QPointer<TMainForm> form = form_;
+                QTimer::singleShot(0, form_, [form, files = *DroppedPaths(drop->mimeData())] {
+                    if (form && form->PageIndex() == 0) OpenFiles(*form, files);
+                });
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+private:
+    bool Acceptable(const QDropEvent& event) const {
+        return form_->PageIndex() == 0 && QApplication::activeModalWidget() == nullptr &&
+               (event.possibleActions() & Qt::CopyAction) && DroppedPaths(event.mimeData()).has_value();
+    }
+
+    TMainForm* form_;
+};
+
+}  // namespace
+
+bool OpenFiles(TMainForm& form, std::vector<std::string> files) {
+    std::vector<std::string> kept;
+    for (std::string& path : files) {
+        if (IsFolder(path)) {
+            form.Messages().ShowMessageBox(
+                "Folder \"" + path + "\" is left out: only files can be encrypted or decrypted.",
+                MessageKind::Warning, ButtonSet(mbOK), 0);
+        } else {
+            kept.push_back(std::move(path));
+        }
+    }
+    if (kept.empty()) return false;
+
+    bool anyMarked = false, anyPlain = false;
+    for (const std::string& path : kept) {
+        if (const std::optional<bool> marked = Marked(path)) (*marked ? anyMarked : anyPlain) = true;
+    }
+    if (anyMarked != anyPlain) form.ActionGroupControl()->SetItemIndex(anyMarked ? 1 : 0);
+
+    // The rest is what "Go" does with the dialog's answer.
+    GivenFiles given(std::move(kept));
+    form.Button1Click(form.GoButton());
+    return form.PageIndex() == 1;
+}
+
+void AcceptDroppedFiles(TMainForm& form) {
+    form.setAcceptDrops(true);
+    form.installEventFilter(new DropTarget(form));
+}
+
+}  // namespace tarnlok
