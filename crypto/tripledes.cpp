@@ -1,7 +1,11 @@
 #include "crypto/tripledes.h"
+#include "crypto/tripledes_bitslice_keys.h"
+
+#include <string.h>
 
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 namespace tarnlok {
@@ -311,64 +315,177 @@ void XorBytes(uint8_t* dest, const uint8_t* src, size_t count) {
     for (; i < count; ++i) dest[i] ^= src[i];
 }
 
-void TripleDesCbcRun(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, size_t blocks) {
-    uint32_t chainHigh = LoadBigEndian(chain);
-    uint32_t chainLow = LoadBigEndian(chain + 4);
+namespace {
 
-    if (context.schedule1.direction != 0) {
-        // Each block needs the cipher text of the one before: one at a time.
-        for (size_t b = 0; b < blocks; ++b) {
-            uint8_t* p = data + 8 * b;
-            uint32_t l = LoadBigEndian(p) ^ chainHigh;
-            uint32_t r = LoadBigEndian(p + 4) ^ chainLow;
-            InitialPermutation(l, r);
-            TripleRounds(context, l, r);
-            FinalPermutation(l, r);
-            StoreBigEndian(p, r);
-            StoreBigEndian(p + 4, l);
-            chainHigh = r;
-            chainLow = l;
+// Deciphers blocks in CBC mode on the scalar path, four blocks interleaved.
+void DecryptScalar(const TripleDesContext& context, uint32_t& chainHigh, uint32_t& chainLow, uint8_t* data,
+                   size_t blocks) {
+    // Deciphering one block does not depend on the others, only the XOR
+    // afterwards needs the cipher text before it.
+    size_t b = 0;
+    for (; b + kInterleave <= blocks; b += kInterleave) {
+        uint8_t* p = data + 8 * b;
+        uint32_t l[kInterleave];
+        uint32_t r[kInterleave];
+        uint32_t cipherHigh[kInterleave];
+        uint32_t cipherLow[kInterleave];
+        for (int j = 0; j < kInterleave; ++j) {
+            cipherHigh[j] = l[j] = LoadBigEndian(p + 8 * j);
+            cipherLow[j] = r[j] = LoadBigEndian(p + 8 * j + 4);
+            InitialPermutation(l[j], r[j]);
         }
-    } else {
-        // Deciphering one block does not depend on the others, only the XOR
-        // afterwards needs the cipher text before it.
-        size_t b = 0;
-        for (; b + kInterleave <= blocks; b += kInterleave) {
-            uint8_t* p = data + 8 * b;
-            uint32_t l[kInterleave];
-            uint32_t r[kInterleave];
-            uint32_t cipherHigh[kInterleave];
-            uint32_t cipherLow[kInterleave];
-            for (int j = 0; j < kInterleave; ++j) {
-                cipherHigh[j] = l[j] = LoadBigEndian(p + 8 * j);
-                cipherLow[j] = r[j] = LoadBigEndian(p + 8 * j + 4);
-                InitialPermutation(l[j], r[j]);
-            }
-            TripleRoundsInterleaved<kInterleave>(context, l, r);
-            for (int j = 0; j < kInterleave; ++j) {
-                FinalPermutation(l[j], r[j]);
-                StoreBigEndian(p + 8 * j, r[j] ^ chainHigh);
-                StoreBigEndian(p + 8 * j + 4, l[j] ^ chainLow);
-                chainHigh = cipherHigh[j];
-                chainLow = cipherLow[j];
-            }
-        }
-        for (; b < blocks; ++b) {
-            uint8_t* p = data + 8 * b;
-            const uint32_t cipherHigh = LoadBigEndian(p);
-            const uint32_t cipherLow = LoadBigEndian(p + 4);
-            uint32_t l = cipherHigh;
-            uint32_t r = cipherLow;
-            InitialPermutation(l, r);
-            TripleRounds(context, l, r);
-            FinalPermutation(l, r);
-            StoreBigEndian(p, r ^ chainHigh);
-            StoreBigEndian(p + 4, l ^ chainLow);
-            chainHigh = cipherHigh;
-            chainLow = cipherLow;
+        TripleRoundsInterleaved<kInterleave>(context, l, r);
+        for (int j = 0; j < kInterleave; ++j) {
+            FinalPermutation(l[j], r[j]);
+            StoreBigEndian(p + 8 * j, r[j] ^ chainHigh);
+            StoreBigEndian(p + 8 * j + 4, l[j] ^ chainLow);
+            chainHigh = cipherHigh[j];
+            chainLow = cipherLow[j];
         }
     }
+    for (; b < blocks; ++b) {
+        uint8_t* p = data + 8 * b;
+        const uint32_t cipherHigh = LoadBigEndian(p);
+        const uint32_t cipherLow = LoadBigEndian(p + 4);
+        uint32_t l = cipherHigh;
+        uint32_t r = cipherLow;
+        InitialPermutation(l, r);
+        TripleRounds(context, l, r);
+        FinalPermutation(l, r);
+        StoreBigEndian(p, r ^ chainHigh);
+        StoreBigEndian(p + 4, l ^ chainLow);
+        chainHigh = cipherHigh;
+        chainLow = cipherLow;
+    }
+}
 
+struct BitslicedBuild {
+    void (*decrypt)(const BitslicedKeys&, uint8_t*, uint8_t*, size_t);
+    size_t batchBlocks;
+    // Below this many blocks the scalar path is quicker than one batch
+    // filled up with padding.
+    size_t fewestBlocks;
+};
+
+BitslicedBuild BuildOf(DesVariant variant) {
+    switch (variant) {
+#ifdef TARNLOK_X86_VARIANTS
+        case DesVariant::kAvx512: return {BitslicedDecryptAvx512, 512, 48};
+        case DesVariant::kAvx2: return {BitslicedDecryptAvx2, 256, 48};
+#endif
+        default: return {BitslicedDecryptPortable, 64, 24};
+    }
+}
+
+constexpr size_t kLargestBatchBytes = 512 * 8;
+
+void Decrypt(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, size_t blocks, DesVariant variant) {
+    const BitslicedBuild build = BuildOf(variant);
+    if (blocks >= build.fewestBlocks) {
+        BitslicedKeys keys;
+        ExpandBitslicedKeys(context, keys);
+        const size_t batches = blocks / build.batchBlocks;
+        build.decrypt(keys, chain, data, batches);
+        data += 8 * build.batchBlocks * batches;
+        blocks -= build.batchBlocks * batches;
+        if (blocks >= build.fewestBlocks) {
+            // The rest as one batch padded out in a buffer of our own.
+            uint8_t buffer[kLargestBatchBytes];
+            uint8_t nextChain[8];
+            std::memcpy(nextChain, data + 8 * (blocks - 1), 8);
+            std::memcpy(buffer, data, 8 * blocks);
+            std::memset(buffer + 8 * blocks, 0, 8 * (build.batchBlocks - blocks));
+            build.decrypt(keys, chain, buffer, 1);
+            std::memcpy(data, buffer, 8 * blocks);
+            std::memcpy(chain, nextChain, 8);
+            explicit_bzero(buffer, sizeof buffer);
+            blocks = 0;
+        }
+        explicit_bzero(&keys, sizeof keys);
+    }
+    if (blocks > 0) {
+        uint32_t chainHigh = LoadBigEndian(chain);
+        uint32_t chainLow = LoadBigEndian(chain + 4);
+        DecryptScalar(context, chainHigh, chainLow, data, blocks);
+        StoreBigEndian(chain, chainHigh);
+        StoreBigEndian(chain + 4, chainLow);
+    }
+}
+
+DesVariant DetectVariant() {
+    const char* portable = std::getenv("TARNLOK_CRYPTO_PORTABLE");
+    if (portable != nullptr && *portable != '\0' && std::strcmp(portable, "0") != 0) return DesVariant::kPortable;
+    if (DesVariantRuns(DesVariant::kAvx512)) return DesVariant::kAvx512;
+    if (DesVariantRuns(DesVariant::kAvx2)) return DesVariant::kAvx2;
+    return DesVariant::kPortable;
+}
+
+}  // namespace
+
+void ExpandBitslicedKeys(const TripleDesContext& context, BitslicedKeys& keys) {
+    const DesKeySchedule* schedules[2] = {&context.schedule1, &context.schedule2};
+    for (int round = 0; round < 32; ++round) {
+        const uint32_t* pair = schedules[round / 16]->roundKeys + 2 * (round % 16);
+        for (int box = 0; box < 8; ++box) {
+            // Groups 1, 3, 5, 7 sit in the first word of the pair, 2, 4, 6, 8
+            // in the second, the first of them in the top byte.
+            const uint32_t group = (pair[box % 2] >> (24 - 8 * (box / 2))) & 63;
+            for (int i = 0; i < 6; ++i) {
+                keys.mask[round][6 * box + i] = ((group >> (5 - i)) & 1) != 0 ? ~uint64_t{0} : 0;
+            }
+        }
+    }
+}
+
+DesVariant ChosenDesVariant() {
+    static const DesVariant chosen = DetectVariant();
+    return chosen;
+}
+
+bool DesVariantRuns(DesVariant variant) {
+    switch (variant) {
+        case DesVariant::kPortable: return true;
+#ifdef TARNLOK_X86_VARIANTS
+        case DesVariant::kAvx2: return __builtin_cpu_supports("avx2");
+        case DesVariant::kAvx512: return __builtin_cpu_supports("avx512f");
+#endif
+        default: return false;
+    }
+}
+
+const char* DesVariantName(DesVariant variant) {
+    switch (variant) {
+        case DesVariant::kAvx2: return "AVX2";
+        case DesVariant::kAvx512: return "AVX-512";
+        default: return "portable";
+    }
+}
+
+void TripleDesCbcRun(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, size_t blocks) {
+    TripleDesCbcRun(context, chain, data, blocks, ChosenDesVariant());
+}
+
+void TripleDesCbcRun(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, size_t blocks,
+                     DesVariant variant) {
+    if (context.schedule1.direction == 0) {
+        Decrypt(context, chain, data, blocks, variant);
+        return;
+    }
+    // Each block needs the cipher text of the one before: one at a time.
+    uint32_t chainHigh = LoadBigEndian(chain);
+    uint32_t chainLow = LoadBigEndian(chain + 4);
+    for (size_t b = 0; b < blocks; ++b) {
+        uint8_t* p = data + 8 * b;
+        uint32_t l = LoadBigEndian(p) ^ chainHigh;
+        uint32_t r = LoadBigEndian(p + 4) ^ chainLow;
+        InitialPermutation(l, r);
+        TripleRounds(context, l, r);
+        FinalPermutation(l, r);
+        StoreBigEndian(p, r);
+        StoreBigEndian(p + 4, l);
+        chainHigh = r;
+        chainLow = l;
+    }
     StoreBigEndian(chain, chainHigh);
     StoreBigEndian(chain + 4, chainLow);
 }

@@ -1,6 +1,7 @@
 // Throughput of the bulk primitives over a large buffer: triple-DES CBC in
-// both directions and MD5. tools/bench-crypto.sh sets the figures against
-// OpenSSL's measured in the same run.
+// both directions (decryption in the variant chosen for this processor and
+// in each variant that runs here) and MD5. tools/bench-crypto.sh sets the
+// figures against OpenSSL's measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,7 +24,7 @@ std::vector<uint8_t> Buffer() {
     return buffer;
 }
 
-void TripleDesCbc(benchmark::State& state, bool encrypt) {
+void TripleDesCbc(benchmark::State& state, bool encrypt, tarnlok::DesVariant variant) {
     const uint8_t key[16] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF,
                              0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10};
     tarnlok::TripleDesContext context;
@@ -31,15 +32,20 @@ void TripleDesCbc(benchmark::State& state, bool encrypt) {
     auto buffer = Buffer();
     uint8_t chain[8] = {};
     for (auto _ : state) {
-        tarnlok::TripleDesCbcRun(context, chain, buffer.data(), buffer.size() / 8);
+        tarnlok::TripleDesCbcRun(context, chain, buffer.data(), buffer.size() / 8, variant);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buffer.size()));
+    if (!encrypt) state.SetLabel(tarnlok::DesVariantName(variant));
 }
 
-void BM_TripleDesCbcEncrypt(benchmark::State& state) { TripleDesCbc(state, true); }
-void BM_TripleDesCbcDecrypt(benchmark::State& state) { TripleDesCbc(state, false); }
+void BM_TripleDesCbcEncrypt(benchmark::State& state) { TripleDesCbc(state, true, tarnlok::ChosenDesVariant()); }
+void BM_TripleDesCbcDecrypt(benchmark::State& state) { TripleDesCbc(state, false, tarnlok::ChosenDesVariant()); }
+void BM_TripleDesCbcDecryptPortable(benchmark::State& state) {
+    TripleDesCbc(state, false, tarnlok::DesVariant::kPortable);
+}
+void BM_TripleDesCbcDecryptAvx2(benchmark::State& state) { TripleDesCbc(state, false, tarnlok::DesVariant::kAvx2); }
 
 void BM_Md5(benchmark::State& state) {
     const auto buffer = Buffer();
@@ -54,10 +60,28 @@ void BM_Md5(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buffer.size()));
 }
 
-BENCHMARK(BM_TripleDesCbcEncrypt)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_TripleDesCbcDecrypt)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Md5)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    auto add = [](const char* name, void (*function)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    };
+    add("BM_TripleDesCbcEncrypt", BM_TripleDesCbcEncrypt);
+    add("BM_TripleDesCbcDecrypt", BM_TripleDesCbcDecrypt);
+    // The other variants beside the chosen one: AVX2 where AVX-512 is chosen,
+    // and the portable one.
+    if (tarnlok::ChosenDesVariant() == tarnlok::DesVariant::kAvx512 &&
+        tarnlok::DesVariantRuns(tarnlok::DesVariant::kAvx2)) {
+        add("BM_TripleDesCbcDecryptAvx2", BM_TripleDesCbcDecryptAvx2);
+    }
+    if (tarnlok::ChosenDesVariant() != tarnlok::DesVariant::kPortable) {
+        add("BM_TripleDesCbcDecryptPortable", BM_TripleDesCbcDecryptPortable);
+    }
+    add("BM_Md5", BM_Md5);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
