@@ -488,11 +488,11 @@ struct BitslicedBuild {
     size_t fewestBlocks;
 };
 
-BitslicedBuild BuildOf(DesVariant variant) {
+BitslicedBuild BuildOf(CryptoVariant variant) {
     switch (variant) {
 #ifdef TARNLOK_X86_VARIANTS
-        case DesVariant::kAvx512: return {BitslicedDecryptAvx512, 512, 48};
-        case DesVariant::kAvx2: return {BitslicedDecryptAvx2, 256, 48};
+        case CryptoVariant::kAvx512: return {BitslicedDecryptAvx512, 512, 48};
+        case CryptoVariant::kAvx2: return {BitslicedDecryptAvx2, 256, 48};
 #endif
         default: return {BitslicedDecryptPortable, 64, 24};
     }
@@ -500,7 +500,7 @@ BitslicedBuild BuildOf(DesVariant variant) {
 
 constexpr size_t kLargestBatchBytes = 512 * 8;
 
-void Decrypt(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, size_t blocks, DesVariant variant) {
+void Decrypt(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, size_t blocks, CryptoVariant variant) {
     const BitslicedBuild build = BuildOf(variant);
     if (blocks >= build.fewestBlocks) {
         BitslicedKeys keys;
@@ -533,14 +533,6 @@ void Decrypt(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, s
     }
 }
 
-DesVariant DetectVariant() {
-    const char* portable = std::getenv("TARNLOK_CRYPTO_PORTABLE");
-    if (portable != nullptr && *portable != '\0' && std::strcmp(portable, "0") != 0) return DesVariant::kPortable;
-    if (DesVariantRuns(DesVariant::kAvx512)) return DesVariant::kAvx512;
-    if (DesVariantRuns(DesVariant::kAvx2)) return DesVariant::kAvx2;
-    return DesVariant::kPortable;
-}
-
 }  // namespace
 
 void ExpandBitslicedKeys(const TripleDesContext& context, BitslicedKeys& keys) {
@@ -558,36 +550,12 @@ void ExpandBitslicedKeys(const TripleDesContext& context, BitslicedKeys& keys) {
     }
 }
 
-DesVariant ChosenDesVariant() {
-    static const DesVariant chosen = DetectVariant();
-    return chosen;
-}
-
-bool DesVariantRuns(DesVariant variant) {
-    switch (variant) {
-        case DesVariant::kPortable: return true;
-#ifdef TARNLOK_X86_VARIANTS
-        case DesVariant::kAvx2: return __builtin_cpu_supports("avx2");
-        case DesVariant::kAvx512: return __builtin_cpu_supports("avx512f");
-#endif
-        default: return false;
-    }
-}
-
-const char* DesVariantName(DesVariant variant) {
-    switch (variant) {
-        case DesVariant::kAvx2: return "AVX2";
-        case DesVariant::kAvx512: return "AVX-512";
-        default: return "portable";
-    }
-}
-
 void TripleDesCbcRun(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, size_t blocks) {
-    TripleDesCbcRun(context, chain, data, blocks, ChosenDesVariant());
+    TripleDesCbcRun(context, chain, data, blocks, ChosenCryptoVariant());
 }
 
 void TripleDesCbcRun(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, size_t blocks,
-                     DesVariant variant) {
+                     CryptoVariant variant) {
     if (context.schedule1.direction == 0) {
         Decrypt(context, chain, data, blocks, variant);
         return;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "crypto/variant.h"
+
 namespace tarnlok {
 
 // One DES key expanded for one direction. A pair of round-key words per
@@ -43,23 +45,11 @@ void XorBytes(uint8_t* dest, const uint8_t* src, size_t count);
 //
 // Encryption goes one block at a time, as the chain demands. Decryption
 // deciphers many blocks at once, bitsliced, in the way chosen for this
-// processor when the program starts (ChosenDesVariant).
+// processor when the program starts (ChosenCryptoVariant).
 void TripleDesCbcRun(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, size_t blocks);
-
-// The builds of the bitsliced decryption: plain 64-bit words everywhere,
-// AVX2 and AVX-512 where the processor has them (and the program was built
-// with them).
-enum class DesVariant : uint8_t { kPortable, kAvx2, kAvx512 };
-
-// The fastest variant this processor runs, chosen once; the environment
-// variable TARNLOK_CRYPTO_PORTABLE set to anything but "" or "0" forces the
-// portable one.
-DesVariant ChosenDesVariant();
-bool DesVariantRuns(DesVariant variant);
-const char* DesVariantName(DesVariant variant);
 
 // TripleDesCbcRun with a given variant, which must be one that runs here.
 void TripleDesCbcRun(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, size_t blocks,
-                     DesVariant variant);
+                     CryptoVariant variant);
 
 }  // namespace tarnlok

@@ -184,11 +184,11 @@ bool OpensslCbc(bool encrypt, const std::vector<uint8_t>& key, const std::vector
 // up to a little more than the largest batch, each at another alignment, and
 // the whole buffer split over calls of random sizes, against repeated steps
 // and against OpenSSL.
-class DecryptVariant : public testing::TestWithParam<DesVariant> {};
+class DecryptVariant : public testing::TestWithParam<CryptoVariant> {};
 
 TEST_P(DecryptVariant, AgreesWithStepsAndOpensslAtEveryLengthAndAlignment) {
-    const DesVariant variant = GetParam();
-    if (!DesVariantRuns(variant)) GTEST_SKIP() << DesVariantName(variant) << " does not run on this processor";
+    const CryptoVariant variant = GetParam();
+    if (!CryptoVariantRuns(variant)) GTEST_SKIP() << CryptoVariantName(variant) << " does not run on this processor";
     std::mt19937 random(23);
     constexpr size_t kMostBlocks = 600;
     const auto key = RandomBytes(random, 16);
@@ -230,27 +230,27 @@ TEST_P(DecryptVariant, AgreesWithStepsAndOpensslAtEveryLengthAndAlignment) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TripleDesCbc, DecryptVariant,
-                         testing::Values(DesVariant::kPortable, DesVariant::kAvx2, DesVariant::kAvx512),
-                         [](const testing::TestParamInfo<DesVariant>& info) {
+                         testing::Values(CryptoVariant::kPortable, CryptoVariant::kAvx2, CryptoVariant::kAvx512),
+                         [](const testing::TestParamInfo<CryptoVariant>& info) {
                              switch (info.param) {
-                                 case DesVariant::kAvx2: return "Avx2";
-                                 case DesVariant::kAvx512: return "Avx512";
+                                 case CryptoVariant::kAvx2: return "Avx2";
+                                 case CryptoVariant::kAvx512: return "Avx512";
                                  default: return "Portable";
                              }
                          });
 
 // ctest runs the suite once more with TARNLOK_CRYPTO_PORTABLE=1.
-TEST(DesVariant, TheWidestThatRunsUnlessThePortableOneIsForced) {
+TEST(CryptoVariant, TheWidestThatRunsUnlessThePortableOneIsForced) {
     const char* forced = std::getenv("TARNLOK_CRYPTO_PORTABLE");
     if (forced != nullptr && std::string(forced) != "" && std::string(forced) != "0") {
-        EXPECT_EQ(ChosenDesVariant(), DesVariant::kPortable);
+        EXPECT_EQ(ChosenCryptoVariant(), CryptoVariant::kPortable);
         return;
     }
-    DesVariant widest = DesVariant::kPortable;
-    for (DesVariant v : {DesVariant::kAvx2, DesVariant::kAvx512}) {
-        if (DesVariantRuns(v)) widest = v;
+    CryptoVariant widest = CryptoVariant::kPortable;
+    for (CryptoVariant v : {CryptoVariant::kAvx2, CryptoVariant::kAvx512}) {
+        if (CryptoVariantRuns(v)) widest = v;
     }
-    EXPECT_EQ(ChosenDesVariant(), widest);
+    EXPECT_EQ(ChosenCryptoVariant(), widest);
 }
 
 TEST(TripleDesCbc, AgreesWithOpenssl) {
