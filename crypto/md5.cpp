@@ -1,5 +1,8 @@
 #include "crypto/md5.h"
 #include "crypto/bytes.h"
+#include "crypto/md5_transform.h"
+
+#include <string.h>
 
 #include <cstring>
 
@@ -14,8 +17,9 @@ constexpr uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return z ^ (x & (y ^ 
 constexpr uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
 constexpr uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
 
-#define MD5_STEP(f, a, b, c, d, x, s, t) \
-    a += f(b, c, d) + (x) + (t);         \
+// One step with F, H or I; G is split up in its own step.
+#define MD5_STEP_FHI(f, a, b, c, d, x, s, t) \
+    a += f(b, c, d) + (x) + (t);             \
     a = RotateLeft(a, s) + b
 
 // G's two halves share no bits, so they can be added one at a time; the half
@@ -24,6 +28,11 @@ constexpr uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); 
     a += (c & ~d) + (x) + (t);          \
     a += b & d;                         \
     a = RotateLeft(a, s) + b
+
+#define MD5_STEP_F(a, b, c, d, x, s, t) MD5_STEP_FHI(F, a, b, c, d, x, s, t)
+#define MD5_STEP_H(a, b, c, d, x, s, t) MD5_STEP_FHI(H, a, b, c, d, x, s, t)
+#define MD5_STEP_I(a, b, c, d, x, s, t) MD5_STEP_FHI(I, a, b, c, d, x, s, t)
+#define MD5_STEP(f, a, b, c, d, g, s, t) MD5_STEP_##f(a, b, c, d, x[g], s, t);
 
 // Runs the compression function over `blocks` consecutive 64-byte blocks.
 void Transform(uint32_t state[4], const uint8_t* data, size_t blocks) {
@@ -35,75 +44,7 @@ void Transform(uint32_t state[4], const uint8_t* data, size_t blocks) {
         uint32_t x[16];
         for (int i = 0; i < 16; ++i) x[i] = LoadLittleEndian(data + 4 * i);
         const uint32_t aa = a, bb = b, cc = c, dd = d;
-
-        MD5_STEP(F, a, b, c, d, x[0], 7, 0xd76aa478);
-        MD5_STEP(F, d, a, b, c, x[1], 12, 0xe8c7b756);
-        MD5_STEP(F, c, d, a, b, x[2], 17, 0x242070db);
-        MD5_STEP(F, b, c, d, a, x[3], 22, 0xc1bdceee);
-        MD5_STEP(F, a, b, c, d, x[4], 7, 0xf57c0faf);
-        MD5_STEP(F, d, a, b, c, x[5], 12, 0x4787c62a);
-        MD5_STEP(F, c, d, a, b, x[6], 17, 0xa8304613);
-        MD5_STEP(F, b, c, d, a, x[7], 22, 0xfd469501);
-        MD5_STEP(F, a, b, c, d, x[8], 7, 0x698098d8);
-        MD5_STEP(F, d, a, b, c, x[9], 12, 0x8b44f7af);
-        MD5_STEP(F, c, d, a, b, x[10], 17, 0xffff5bb1);
-        MD5_STEP(F, b, c, d, a, x[11], 22, 0x895cd7be);
-        MD5_STEP(F, a, b, c, d, x[12], 7, 0x6b901122);
-        MD5_STEP(F, d, a, b, c, x[13], 12, 0xfd987193);
-        MD5_STEP(F, c, d, a, b, x[14], 17, 0xa679438e);
-        MD5_STEP(F, b, c, d, a, x[15], 22, 0x49b40821);
-
-        MD5_STEP_G(a, b, c, d, x[1], 5, 0xf61e2562);
-        MD5_STEP_G(d, a, b, c, x[6], 9, 0xc040b340);
-        MD5_STEP_G(c, d, a, b, x[11], 14, 0x265e5a51);
-        MD5_STEP_G(b, c, d, a, x[0], 20, 0xe9b6c7aa);
-        MD5_STEP_G(a, b, c, d, x[5], 5, 0xd62f105d);
-        MD5_STEP_G(d, a, b, c, x[10], 9, 0x02441453);
-        MD5_STEP_G(c, d, a, b, x[15], 14, 0xd8a1e681);
-        MD5_STEP_G(b, c, d, a, x[4], 20, 0xe7d3fbc8);
-        MD5_STEP_G(a, b, c, d, x[9], 5, 0x21e1cde6);
-        MD5_STEP_G(d, a, b, c, x[14], 9, 0xc33707d6);
-        MD5_STEP_G(c, d, a, b, x[3], 14, 0xf4d50d87);
-        MD5_STEP_G(b, c, d, a, x[8], 20, 0x455a14ed);
-        MD5_STEP_G(a, b, c, d, x[13], 5, 0xa9e3e905);
-        MD5_STEP_G(d, a, b, c, x[2], 9, 0xfcefa3f8);
-        MD5_STEP_G(c, d, a, b, x[7], 14, 0x676f02d9);
-        MD5_STEP_G(b, c, d, a, x[12], 20, 0x8d2a4c8a);
-
-        MD5_STEP(H, a, b, c, d, x[5], 4, 0xfffa3942);
-        MD5_STEP(H, d, a, b, c, x[8], 11, 0x8771f681);
-        MD5_STEP(H, c, d, a, b, x[11], 16, 0x6d9d6122);
-        MD5_STEP(H, b, c, d, a, x[14], 23, 0xfde5380c);
-        MD5_STEP(H, a, b, c, d, x[1], 4, 0xa4beea44);
-        MD5_STEP(H, d, a, b, c, x[4], 11, 0x4bdecfa9);
-        MD5_STEP(H, c, d, a, b, x[7], 16, 0xf6bb4b60);
-        MD5_STEP(H, b, c, d, a, x[10], 23, 0xbebfbc70);
-        MD5_STEP(H, a, b, c, d, x[13], 4, 0x289b7ec6);
-        MD5_STEP(H, d, a, b, c, x[0], 11, 0xeaa127fa);
-        MD5_STEP(H, c, d, a, b, x[3], 16, 0xd4ef3085);
-        MD5_STEP(H, b, c, d, a, x[6], 23, 0x04881d05);
-        MD5_STEP(H, a, b, c, d, x[9], 4, 0xd9d4d039);
-        MD5_STEP(H, d, a, b, c, x[12], 11, 0xe6db99e5);
-        MD5_STEP(H, c, d, a, b, x[15], 16, 0x1fa27cf8);
-        MD5_STEP(H, b, c, d, a, x[2], 23, 0xc4ac5665);
-
-        MD5_STEP(I, a, b, c, d, x[0], 6, 0xf4292244);
-        MD5_STEP(I, d, a, b, c, x[7], 10, 0x432aff97);
-        MD5_STEP(I, c, d, a, b, x[14], 15, 0xab9423a7);
-        MD5_STEP(I, b, c, d, a, x[5], 21, 0xfc93a039);
-        MD5_STEP(I, a, b, c, d, x[12], 6, 0x655b59c3);
-        MD5_STEP(I, d, a, b, c, x[3], 10, 0x8f0ccc92);
-        MD5_STEP(I, c, d, a, b, x[10], 15, 0xffeff47d);
-        MD5_STEP(I, b, c, d, a, x[1], 21, 0x85845dd1);
-        MD5_STEP(I, a, b, c, d, x[8], 6, 0x6fa87e4f);
-        MD5_STEP(I, d, a, b, c, x[15], 10, 0xfe2ce6e0);
-        MD5_STEP(I, c, d, a, b, x[6], 15, 0xa3014314);
-        MD5_STEP(I, b, c, d, a, x[13], 21, 0x4e0811a1);
-        MD5_STEP(I, a, b, c, d, x[4], 6, 0xf7537e82);
-        MD5_STEP(I, d, a, b, c, x[11], 10, 0xbd3af235);
-        MD5_STEP(I, c, d, a, b, x[2], 15, 0x2ad7d2bb);
-        MD5_STEP(I, b, c, d, a, x[9], 21, 0xeb86d391);
-
+#include "crypto/md5_steps.inc"
         a += aa;
         b += bb;
         c += cc;
@@ -116,20 +57,23 @@ void Transform(uint32_t state[4], const uint8_t* data, size_t blocks) {
 }
 
 #undef MD5_STEP
+#undef MD5_STEP_F
 #undef MD5_STEP_G
+#undef MD5_STEP_H
+#undef MD5_STEP_I
+#undef MD5_STEP_FHI
 
-}  // namespace
+using TransformFunction = void (*)(uint32_t*, const uint8_t*, size_t);
 
-void Md5Init(Md5Context& context) {
-    context.count[0] = 0;
-    context.count[1] = 0;
-    context.state[0] = 0x67452301;
-    context.state[1] = 0xefcdab89;
-    context.state[2] = 0x98badcfe;
-    context.state[3] = 0x10325476;
+TransformFunction TransformOf(CryptoVariant variant) {
+#ifdef TARNLOK_X86_VARIANTS
+    if (variant == CryptoVariant::kAvx512) return Md5TransformAvx512;
+#endif
+    (void)variant;
+    return Transform;
 }
 
-void Md5Update(Md5Context& context, const uint8_t* data, size_t length) {
+void Update(Md5Context& context, const uint8_t* data, size_t length, TransformFunction transform) {
     if (length == 0) return;
     size_t used = (context.count[0] >> 3) & 63;
     const uint64_t bits = (uint64_t{context.count[1]} << 32 | context.count[0]) + (uint64_t{length} << 3);
@@ -143,15 +87,35 @@ void Md5Update(Md5Context& context, const uint8_t* data, size_t length) {
         data += take;
         length -= take;
         if (used < 64) return;
-        Transform(context.state, context.buffer, 1);
+        transform(context.state, context.buffer, 1);
     }
     const size_t blocks = length / 64;
     if (blocks > 0) {
-        Transform(context.state, data, blocks);
+        transform(context.state, data, blocks);
         data += 64 * blocks;
         length -= 64 * blocks;
     }
     if (length > 0) std::memcpy(context.buffer, data, length);
+}
+
+}  // namespace
+
+void Md5Init(Md5Context& context) {
+    context.count[0] = 0;
+    context.count[1] = 0;
+    context.state[0] = 0x67452301;
+    context.state[1] = 0xefcdab89;
+    context.state[2] = 0x98badcfe;
+    context.state[3] = 0x10325476;
+}
+
+void Md5Update(Md5Context& context, const uint8_t* data, size_t length) {
+    static const TransformFunction chosen = TransformOf(ChosenCryptoVariant());
+    Update(context, data, length, chosen);
+}
+
+void Md5Update(Md5Context& context, const uint8_t* data, size_t length, CryptoVariant variant) {
+    Update(context, data, length, TransformOf(variant));
 }
 
 void Md5Final(Md5Context& context, uint8_t digest[16]) {
@@ -164,6 +128,7 @@ void Md5Final(Md5Context& context, uint8_t digest[16]) {
     Md5Update(context, kPadding, used < 56 ? 56 - used : 120 - used);
     Md5Update(context, length, 8);
     for (int i = 0; i < 4; ++i) StoreLittleEndian(digest + 4 * i, context.state[i]);
+    explicit_bzero(&context, sizeof context);
 }
 
 void DigestStream(ByteSource& source, uint8_t buffer[kDigestReadSize], uint8_t digest[16]) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "crypto/variant.h"
+
 namespace tarnlok {
 
 struct Md5Context {
@@ -12,9 +14,17 @@ struct Md5Context {
     uint8_t buffer[64];
 };
 
+// Incremental MD5 over a context that the caller owns: Md5Init, any number
+// of Md5Update calls (any split of the input gives the same digest), then
+// Md5Final, which writes the digest and wipes the context. The compression
+// function runs in the variant chosen for this processor (ChosenCryptoVariant).
 void Md5Init(Md5Context& context);
 void Md5Update(Md5Context& context, const uint8_t* data, size_t length);
 void Md5Final(Md5Context& context, uint8_t digest[16]);
+
+// Md5Update in a given variant, which must be one that runs here. Only the
+// portable and the AVX-512 variants differ; AVX2 runs the portable code.
+void Md5Update(Md5Context& context, const uint8_t* data, size_t length, CryptoVariant variant);
 
 // Where a digest reads its input from. Read returns how many bytes it
 // delivered, 0 at the end; a failed read throws.

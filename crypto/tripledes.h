@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "crypto/variant.h"
+
 namespace tarnlok {
 
 // One DES key expanded for one direction. A pair of round-key words per
@@ -40,6 +42,18 @@ void XorBytes(uint8_t* dest, const uint8_t* src, size_t count);
 // from `chain` and leaving in it the chain value for the next call. Gives
 // exactly the bytes of repeated TripleDesCbcStep calls with the chain moved
 // on as the caller of those steps does.
+//
+// Encryption goes one block at a time, as the chain demands. Decryption
+// deciphers many blocks at once, bitsliced, in the way chosen for this
+// processor when the program starts (ChosenCryptoVariant): in batches of 64,
+// 256 or 512 blocks (portable, AVX2, AVX-512), a shorter rest padded out to a
+// batch, and runs or rests under 48 blocks on the scalar path. Long runs are
+// therefore the quickest; a run costs a key expansion of its own (about as
+// much as a few blocks).
 void TripleDesCbcRun(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, size_t blocks);
+
+// TripleDesCbcRun with a given variant, which must be one that runs here.
+void TripleDesCbcRun(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, size_t blocks,
+                     CryptoVariant variant);
 
 }  // namespace tarnlok

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures the crypto primitives against OpenSSL on this machine and prints
 # each throughput as a ratio against OpenSSL's, both measured in the same run:
-# triple-DES CBC encryption and decryption, and MD5.
+# triple-DES CBC encryption, decryption (the variant chosen for this processor,
+# then the others that run here, the portable one last) and MD5.
 #
 #   tools/bench-crypto.sh [ROUNDS]     (default 3 rounds; the median is shown)
 #
@@ -31,30 +32,38 @@ openssl_rate() {
     awk -F: '/^\+F:/ { print $4 }' | tail -n 1
 }
 
-# Our bytes per second (CPU time) for one benchmark.
-our_rate() {
-  "$build/crypto_bench" --benchmark_filter="^$1/" --benchmark_format=csv 2>/dev/null |
-    awk -F, -v name="$1" 'index($1, name) { print $6 }'
-}
-
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-declare -A ratios ours theirs
+# Each of our benchmarks is set against the OpenSSL figure of its direction.
+declare -A ratios ours theirs label
+names=()
 for ((i = 1; i <= rounds; i++)); do
-  for case in "TripleDesCbcEncrypt|-evp des-ede-cbc" "TripleDesCbcDecrypt|-decrypt -evp des-ede-cbc" "Md5|-evp md5"; do
-    name=${case%%|*}
-    # shellcheck disable=SC2086  # the OpenSSL arguments are meant to split
-    peer=$(openssl_rate ${case#*|})
-    mine=$(our_rate "BM_$name")
-    ours[$name]+="$mine "
-    theirs[$name]+="$peer "
-    ratios[$name]+="$(awk -v a="$mine" -v b="$peer" 'BEGIN { printf "%.3f", a / b }') "
-  done
+  declare -A peer=(
+    [encrypt]=$(openssl_rate -evp des-ede-cbc)
+    [decrypt]=$(openssl_rate -decrypt -evp des-ede-cbc)
+    [md5]=$(openssl_rate -evp md5)
+  )
+  # name, bytes per second (CPU time), label
+  while IFS=, read -r name rate text; do
+    case $name in
+      TripleDesCbcEncrypt) kind=encrypt ;;
+      TripleDesCbcDecrypt*) kind=decrypt ;;
+      *) kind=md5 ;;
+    esac
+    [[ -v "ours[$name]" ]] || names+=("$name")
+    ours[$name]+="$rate "
+    theirs[$name]+="${peer[$kind]} "
+    ratios[$name]+="$(awk -v a="$rate" -v b="${peer[$kind]}" 'BEGIN { printf "%.3f", a / b }') "
+    label[$name]=$text
+  done < <("$build/crypto_bench" --benchmark_format=csv 2>/dev/null |
+    awk -F, 'NR > 1 { n = $1; gsub(/"/, "", n); sub(/^BM_/, "", n); sub(/\/.*/, "", n); l = $8; gsub(/"/, "", l); print n "," $6 "," l }')
 done
 
-printf '%-22s %12s %12s %8s   (%d rounds, medians; MB = 10^6 bytes)\n' "" "Tarnlok MB/s" "OpenSSL MB/s" "ratio" "$rounds"
-for name in TripleDesCbcEncrypt TripleDesCbcDecrypt Md5; do
-  printf '%-22s %12.1f %12.1f %7.2fx   ratios: %s\n' "$name" \
+printf '%-40s %12s %12s %8s   (%d rounds, medians; MB = 10^6 bytes)\n' "" "Tarnlok MB/s" "OpenSSL MB/s" "ratio" "$rounds"
+for name in "${names[@]}"; do
+  title=$name
+  [[ -n ${label[$name]} ]] && title="$name (${label[$name]})"
+  printf '%-40s %12.1f %12.1f %7.2fx   ratios: %s\n' "$title" \
     "$(tr ' ' '\n' <<<"${ours[$name]}" | grep . | median | awk '{ print $1 / 1e6 }')" \
     "$(tr ' ' '\n' <<<"${theirs[$name]}" | grep . | median | awk '{ print $1 / 1e6 }')" \
     "$(tr ' ' '\n' <<<"${ratios[$name]}" | grep . | median)" "${ratios[$name]}"

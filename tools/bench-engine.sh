@@ -7,6 +7,8 @@
 #
 # Usage: tools/bench-engine.sh [BUILD_DIR] [SIZE_MIB] [ROUNDS]
 #   defaults: build, 256, 3. Needs /usr/bin/time (Debian package "time").
+#   With TARNLOK_CRYPTO_PORTABLE=1 in the environment tarnlok-cli runs the
+#   portable crypto instead of the vector variants.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -57,7 +59,7 @@ done
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 printf 'file %d MiB, %d rounds (medians)\n' "$size_mib" "$rounds"
-printf 'encrypt: tarnlok-cli %ss, openssl+md5sum %ss, ratio %.2f (target <= 1.0), peak %d KiB\n' \
+printf 'encrypt: tarnlok-cli %ss, openssl+md5sum %ss, ratio %.2f (target <= 0.8), peak %d KiB (target <= 16384)\n' \
   "$(median "${t_enc[@]}")" "$(median "${p_enc[@]}")" "$(median "${r_enc[@]}")" "$(median "${m_enc[@]}")"
-printf 'decrypt: tarnlok-cli %ss, openssl+md5sum %ss, ratio %.2f (target <= 0.8), peak %d KiB\n' \
+printf 'decrypt: tarnlok-cli %ss, openssl+md5sum %ss, ratio %.2f (target <= 0.15), peak %d KiB (target <= 16384)\n' \
   "$(median "${t_dec[@]}")" "$(median "${p_dec[@]}")" "$(median "${r_dec[@]}")" "$(median "${m_dec[@]}")"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -177,6 +178,79 @@ bool OpensslCbc(bool encrypt, const std::vector<uint8_t>& key, const std::vector
         }
     }
     return false;
+}
+
+// The decrypt context's run over every variant that runs here: every length
+// up to a little more than the largest batch, each at another alignment, and
+// the whole buffer split over calls of random sizes, against repeated steps
+// and against OpenSSL.
+class DecryptVariant : public testing::TestWithParam<CryptoVariant> {};
+
+TEST_P(DecryptVariant, AgreesWithStepsAndOpensslAtEveryLengthAndAlignment) {
+    const CryptoVariant variant = GetParam();
+    if (!CryptoVariantRuns(variant)) GTEST_SKIP() << CryptoVariantName(variant) << " does not run on this processor";
+    std::mt19937 random(23);
+    constexpr size_t kMostBlocks = 600;
+    const auto key = RandomBytes(random, 16);
+    const auto iv = RandomBytes(random, 8);
+    const auto cipher = RandomBytes(random, 8 * kMostBlocks);
+    const Contexts c = MakeContexts(key);
+    // Deciphering a prefix gives a prefix of the plain text.
+    const auto expected = CbcBySteps(c.decrypt, iv.data(), cipher);
+    const bool haveOpenssl = std::system("command -v openssl >/dev/null 2>&1") == 0;
+    std::vector<uint8_t> theirs;
+    if (haveOpenssl) {
+        ASSERT_TRUE(OpensslCbc(false, key, iv, cipher, theirs)) << "openssl has no des-ede-cbc";
+        ASSERT_EQ(ToHex(theirs), ToHex(expected));
+    }
+
+    std::vector<uint8_t> buffer(8 * kMostBlocks + 64);
+    for (size_t blocks = 0; blocks <= kMostBlocks; ++blocks) {
+        uint8_t* data = buffer.data() + blocks % 64;
+        std::memcpy(data, cipher.data(), 8 * blocks);
+        uint8_t chain[8];
+        std::memcpy(chain, iv.data(), 8);
+        TripleDesCbcRun(c.decrypt, chain, data, blocks, variant);
+        ASSERT_EQ(ToHex(data, 8 * blocks), ToHex(expected.data(), 8 * blocks)) << blocks << " blocks";
+        const uint8_t* last = blocks == 0 ? iv.data() : cipher.data() + 8 * (blocks - 1);
+        ASSERT_EQ(ToHex(chain, 8), ToHex(last, 8)) << blocks << " blocks";
+    }
+
+    for (int split = 0; split < 20; ++split) {
+        auto data = cipher;
+        uint8_t chain[8];
+        std::memcpy(chain, iv.data(), 8);
+        for (size_t done = 0; done < kMostBlocks;) {
+            const size_t part = std::min<size_t>(kMostBlocks - done, random() % 300);
+            TripleDesCbcRun(c.decrypt, chain, data.data() + 8 * done, part, variant);
+            done += part;
+        }
+        EXPECT_EQ(ToHex(data), ToHex(expected)) << "split " << split;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TripleDesCbc, DecryptVariant,
+                         testing::Values(CryptoVariant::kPortable, CryptoVariant::kAvx2, CryptoVariant::kAvx512),
+                         [](const testing::TestParamInfo<CryptoVariant>& info) {
+                             switch (info.param) {
+                                 case CryptoVariant::kAvx2: return "Avx2";
+                                 case CryptoVariant::kAvx512: return "Avx512";
+                                 default: return "Portable";
+                             }
+                         });
+
+// ctest runs the suite once more with TARNLOK_CRYPTO_PORTABLE=1.
+TEST(CryptoVariant, TheWidestThatRunsUnlessThePortableOneIsForced) {
+    const char* forced = std::getenv("TARNLOK_CRYPTO_PORTABLE");
+    if (forced != nullptr && std::string(forced) != "" && std::string(forced) != "0") {
+        EXPECT_EQ(ChosenCryptoVariant(), CryptoVariant::kPortable);
+        return;
+    }
+    CryptoVariant widest = CryptoVariant::kPortable;
+    for (CryptoVariant v : {CryptoVariant::kAvx2, CryptoVariant::kAvx512}) {
+        if (CryptoVariantRuns(v)) widest = v;
+    }
+    EXPECT_EQ(ChosenCryptoVariant(), widest);
 }
 
 TEST(TripleDesCbc, AgreesWithOpenssl) {

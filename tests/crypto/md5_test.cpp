@@ -100,6 +100,37 @@ TEST(Md5, AnySplitOfTheInputGivesTheSameDigest) {
     EXPECT_EQ(Digest(Pattern(100000), 777), "59F08777FCD1AA2B8E0C8F892CFAAE09");
 }
 
+// Every variant that runs here against the portable one, at lengths around
+// the block size and split at random; the final step wipes the context.
+TEST(Md5, EveryVariantGivesThePortableDigest) {
+    std::mt19937 random(99);
+    const auto bytes = Pattern(3000);
+    for (CryptoVariant variant : {CryptoVariant::kAvx2, CryptoVariant::kAvx512}) {
+        if (!CryptoVariantRuns(variant)) continue;
+        for (size_t length = 0; length <= 3000; length += length < 200 ? 1 : 97) {
+            Md5Context portable;
+            Md5Init(portable);
+            Md5Update(portable, bytes.data(), length, CryptoVariant::kPortable);
+            uint8_t expected[16];
+            Md5Final(portable, expected);
+
+            Md5Context context;
+            Md5Init(context);
+            for (size_t at = 0; at < length;) {
+                const size_t n = std::min<size_t>(length - at, random() % 300);
+                Md5Update(context, bytes.data() + at, n, variant);
+                at += n;
+            }
+            uint8_t digest[16];
+            Md5Final(context, digest);
+            ASSERT_EQ(BytesToHex(digest, 16), BytesToHex(expected, 16))
+                << CryptoVariantName(variant) << ", " << length << " bytes";
+            const auto* raw = reinterpret_cast<const uint8_t*>(&context);
+            ASSERT_TRUE(std::all_of(raw, raw + sizeof context, [](uint8_t b) { return b == 0; }));
+        }
+    }
+}
+
 TEST(DigestStream, ReadsInChunksUntilAReadGivesNothing) {
     VectorSource exact(Pattern(1024));
     uint8_t buffer[kDigestReadSize];
