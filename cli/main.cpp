@@ -50,7 +50,8 @@ const char* const kUsage =
     "Put -- before file names that begin with a dash.\n"
     "\n"
     "Exit status: 0 every file done, 1 an error ended the run, 2 wrong password,\n"
-    "3 a file could not be replaced, 4 a file was skipped, 64 bad usage;\n"
+    "3 a file was refused or could not be replaced, 4 a file was skipped,\n"
+    "64 bad usage;\n"
     "128 + n when signal n stopped the run (130 for Ctrl-C).\n";
 
 enum LongOnly { kPasswordStdin = 256, kPasswordFd };
