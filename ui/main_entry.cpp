@@ -1,7 +1,10 @@
 // The program's entry: the application, the main window, the hidden result
-// window, and the event loop until the main window is closed.
+// window, and the event loop until the main window is closed. SIGTERM,
+// SIGHUP and SIGINT end the program as closing the window does, cancelling
+// a run first, so that no working file stays behind.
 #include "platform/qt/application.h"
 #include "platform/qt/desktop.h"
+#include "platform/qt/signals.h"
 #include "ui/startup.h"
 
 #include <QApplication>
@@ -13,6 +16,7 @@ int main(int argc, char* argv[]) {
     app.setApplicationName("Tarnlok");
     try {
         tarnlok::ProgramWindows windows = tarnlok::StartProgram();
+        tarnlok::TerminationSignals watch([&windows] { windows.mainForm->Terminate(); });
         return app.exec();
     } catch (const std::exception& e) {
         tarnlok::Dialogs().ShowPlainMessage(nullptr, "Tarnlok", tarnlok::ExceptionReportText(e.what()),
