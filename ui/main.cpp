@@ -99,7 +99,7 @@ std::string AboutText() {
 
 TMainForm::TMainForm(TComponent* owner) : TForm(owner), messages_(&DefaultMessages()) {}
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() { Wipe(firstPassword_); }
 
 void TMainForm::Create() { CreateFromDescription(":/forms/main.form"); }
 
