@@ -141,6 +141,7 @@ QString TsEdit::DisplayText() const {
 TsEdit::Look TsEdit::CurrentLook() const {
     Look look;
     look.hot = SkinData.Hot();
+    look.focused = hasFocus();
     look.enabled = isEnabled();
     look.text = DisplayText();
     look.size = size();
@@ -149,6 +150,14 @@ TsEdit::Look TsEdit::CurrentLook() const {
 }
 
 void TsEdit::PaintText(QImage& cache, const Look& look) {
+    if (look.focused) {
+        // The focus shows as plainly as on a button: the frame in the
+        // desktop's highlight colour.
+        QPainter p(&cache);
+        p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(cache.rect()).adjusted(1, 1, -1, -1));
+    }
     if (look.text.isEmpty() || width() <= 6 || height() <= 6) return;
     QPainter p(&cache);
     p.setFont(font());

@@ -16,7 +16,7 @@ int VirtualKeyCode(int qtKey);
 
 // What the edit's cache shows.
 struct TsEditLook {
-    bool hot = false, enabled = false;
+    bool hot = false, focused = false, enabled = false;
     QString text;
     QSize size;
     QFont font;

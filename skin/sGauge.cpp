@@ -1,5 +1,6 @@
 #include "skin/sGauge.h"
 
+#include "skin/sAccessible.h"
 #include "skin/sGraphUtils.h"
 
 #include <QPainter>
@@ -92,6 +93,7 @@ TsGauge::TsGauge(TComponent* owner) : TsSkinnedControl<QWidget>(owner) {
     // first when the progress repaints it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(120, 30);
+    UseSkinnedAccessibleInterfaces();
 }
 
 int TsGauge::PercentDone() const {
@@ -135,6 +137,7 @@ void TsGauge::SetProgress(long long value) {
         if (!GlobalSkinData().SkinChanging) SkinData.BGChanged = true;
         // At once: a long file keeps the window thread busy between steps.
         if (isVisible()) repaint();
+        NotifyAccessibleValueChanged(this, QVariant::fromValue<qlonglong>(progress_));
     }
     if (onChange_) CallHandler([this] { onChange_(this); });
 }

@@ -651,7 +651,10 @@ void WriteTextEx(QPainter& canvas, const QString& text, bool enabled, bool hot, 
     TsRect t = r;
     if (!(flags & DT_WORDBREAK)) {
         const QFontMetrics fm(canvas.font());
-        const int cx = fm.horizontalAdvance(text), cy = fm.height();
+        // An "&" that marks an access key takes no room.
+        const int cx = (flags & DT_NOPREFIX) ? fm.horizontalAdvance(text)
+                                             : fm.size(Qt::TextShowMnemonic, text).width();
+        const int cy = fm.height();
         const int dy = (cy - r.Height()) / 2;
         if (flags & DT_CENTER) {
             const int dx = (cx - r.Width()) / 2;

@@ -1,6 +1,9 @@
 #include "skin/sLabel.h"
 
+#include "skin/sAccessible.h"
+
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -14,6 +17,7 @@ TsLabel::TsLabel(TComponent* owner) : TControl<QWidget>(owner) {
     setAttribute(Qt::WA_TranslucentBackground, false);
     setFocusPolicy(Qt::NoFocus);
     SetTransparent(true);
+    UseSkinnedAccessibleInterfaces();
 }
 
 void TsLabel::SetTransparent(bool value) {
@@ -25,6 +29,16 @@ void TsLabel::SetCaption(const std::string& caption) {
     caption_ = QString::fromStdString(caption);
     AdjustBounds();
     update();
+    NotifyAccessibleNameChanged(this);
+}
+
+void TsLabel::SetTabStop(bool value) {
+    setFocusPolicy(value ? Qt::TabFocus : Qt::NoFocus);
+    setProperty("tabStop", value);
+}
+
+void TsLabel::Click() {
+    if (onClick_) CallHandler([this] { onClick_(this); });
 }
 
 void TsLabel::SetAutoSize(bool value) {
@@ -71,6 +85,8 @@ bool TsLabel::SetProperty(const std::string& name, const FormValue& v) {
         SetShowAccelChar(v.AsBoolean());
     } else if (name == "Transparent") {
         SetTransparent(v.AsBoolean());
+    } else if (name == "TabStop") {
+        SetTabStop(v.AsBoolean());
     } else if (TControl<QWidget>::SetProperty(name, v)) {
         if (name.rfind("Font", 0) == 0 || name == "ParentFont") AdjustBounds();
     } else {
@@ -90,7 +106,13 @@ bool TsLabel::SetEvent(const std::string& event, const std::any& handler) {
 void TsLabel::PaintControl(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    QPalette::ColorRole text = QPalette::WindowText;
+    if (hasFocus()) {
+        // Focused, the text stands out in the desktop's highlight.
+        painter.fillRect(rect(), palette().color(QPalette::Active, QPalette::Highlight));
+        text = QPalette::HighlightedText;
+    }
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, text));
     painter.drawText(rect(), TextFlags(), caption_);
 }
 
@@ -103,7 +125,28 @@ void TsLabel::mouseReleaseEvent(QMouseEvent* event) {
     bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
     event->accept();
-    if (click && onClick_) CallHandler([this] { onClick_(this); });
+    if (click) Click();
+}
+
+void TsLabel::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (Clickable() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        event->accept();
+        if (!event->isAutoRepeat()) Click();
+        return;
+    }
+    TControl<QWidget>::keyPressEvent(event);
+}
+
+void TsLabel::focusInEvent(QFocusEvent* event) {
+    TControl<QWidget>::focusInEvent(event);
+    update();
+}
+
+void TsLabel::focusOutEvent(QFocusEvent* event) {
+    TControl<QWidget>::focusOutEvent(event);
+    update();
 }
 
 void TsLabel::changeEvent(QEvent* event) {

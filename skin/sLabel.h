@@ -30,11 +30,20 @@ public:
     // The flags the caption is measured and drawn with.
     int TextFlags() const;
     void SetOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }
+    // Whether the label reacts to a click, and the click itself.
+    bool Clickable() const { return static_cast<bool>(onClick_); }
+    void Click();
+    // A label with TabStop set is reached with Tab, shows its focus, and
+    // Enter or Space clicks it.
+    void SetTabStop(bool value);
 
 protected:
     void PaintControl(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "skin/sScrollBar.h"
 
+#include "skin/sAccessible.h"
 #include "skin/sCtrlPaint.h"
 
 #include <QApplication>
@@ -76,6 +77,7 @@ TsScrollBar::TsScrollBar(TComponent* owner) : TsSkinnedControl<QWidget>(owner) {
     setFocusPolicy(Qt::StrongFocus);
     repeat_.setSingleShot(false);
     QObject::connect(&repeat_, &QTimer::timeout, [this] { Repeat(); });
+    UseSkinnedAccessibleInterfaces();
 }
 
 bool TsScrollBar::SetProperty(const std::string& name, const FormValue& v) {

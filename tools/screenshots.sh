@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Pictures of the program's windows: runs the scripted walk through them
 # (build/tarnlok-tour, built with the tests) on a virtual X display with a
-# window manager, and saves page 0, page 1, page 2 during a run, the result
-# window and two message boxes as PNG files.
+# window manager, and saves page 0, page 1 (both steps of the password), page 2
+# during a run, the result window (also of a cancelled run), an error report
+# over the window, the start page after it (then with "About" focused), and two
+# message boxes as PNG files.
 #
 #   tools/screenshots.sh [output folder]          (default: build/screenshots)
 #   tools/screenshots.sh --docs [output folder]   also copies the pictures that

@@ -19,6 +19,14 @@ void TResultForm::Loaded() {
     sGroupBox1 = FindRequired<TsGroupBox>("sGroupBox1");
     sMemo = FindRequired<TsMemo>("sMemo");
     sButton1 = FindRequired<TsButton>("sButton1");
+    // The list is read-only; it can still be read through line by line.
+    sMemo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    sMemo->setAccessibleName(QStringLiteral("Result"));
+}
+
+void TResultForm::showEvent(QShowEvent* event) {
+    TForm::showEvent(event);
+    sButton1->setFocus(Qt::OtherFocusReason);
 }
 
 void TResultForm::Clear() { sMemo->ClearLines(); }

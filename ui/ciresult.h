@@ -30,6 +30,10 @@ public:
 
     void Button1Click(TComponent* sender);
 
+protected:
+    // The window opens with the focus on "OK", so that Enter closes it.
+    void showEvent(QShowEvent* event) override;
+
 private:
     TsGroupBox* sGroupBox1 = nullptr;
     TsMemo* sMemo = nullptr;

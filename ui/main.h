@@ -24,6 +24,11 @@ class TsRadioGroup;
 // The About message: nine lines joined by CR LF.
 std::string AboutText();
 
+// The window asks for the password twice when encrypting (the label then
+// reads "Confirm password:"), asks before encrypting with an empty
+// password, and refuses a pasted text longer than a password may be. Page 2
+// offers "Cancel" (and Escape), which stops the run through the engine's
+// cancellation; closing the window during a run asks whether to stop it.
 class TMainForm : public TForm, public ProgressObserver {
 public:
     explicit TMainForm(TComponent* owner = nullptr);
@@ -41,9 +46,16 @@ public:
     MessageBoxService& Messages() { return *messages_; }
     void SetEngineSettings(const EngineSettings& settings) { settings_ = settings; }
 
-    // Makes page 0, 1 or 2 the shown page.
+    // Makes page 0, 1 or 2 the shown page; Escape presses the page's "Cancel".
     void ShowPage(int index);
     int PageIndex() const;
+
+    // Whether a run is going on.
+    bool Running() const { return running_; }
+    // Ends the program as a termination signal asks, without a question: a
+    // run is cancelled first (its working files go), boxes and dialogs in
+    // front of the window are closed, then the window closes.
+    void Terminate();
 
     // Handlers
     void FormCreate(TComponent* sender);
@@ -52,6 +64,7 @@ public:
     void passwordeditKeyPress(TComponent* sender, char16_t& key);
     void passwordeditKeyUp(TComponent* sender, int& key, unsigned shift);
     void sButton2Click(TComponent* sender);
+    void sButton3Click(TComponent* sender);
     void sLabel4Click(TComponent* sender);
 
     // ProgressObserver
@@ -59,6 +72,7 @@ public:
     void ReportProgressMax(long long max) override;
     void ReportProgress(long long position) override;
     void PumpEvents() override;
+    bool CancelRequested() override { return cancelRequested_; }
 
     TsPageControl* PageControl() const { return sPageControl; }
     TsRadioGroup* ActionGroupControl() const { return ActionGroup; }
@@ -66,28 +80,67 @@ public:
     TsButton* GoButton() const { return sButton1; }
     TsButton* OkButtonControl() const { return OkButton; }
     TsButton* CancelButton() const { return sButton2; }
+    TsLabel* PasswordLabel() const { return sLabel2; }
+    TsButton* StopButton() const { return sButton3; }
     TsLabel* StatusLabel() const { return sLabel1; }
     TsLabel* AboutLabel() const { return sLabel4; }
     TsGauge* ProgressGauge() const { return Progressbar; }
     TOpenDialog* OpenDialog() const { return OpenDialog1; }
     TLbMD5* Md5() const { return LbMD51; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    // The engine's and the window's messages; none is shown once the
+    // program is being ended by a signal.
+    class WindowMessages : public MessageBoxService {
+    public:
+        explicit WindowMessages(TMainForm& form) : form_(form) {}
+        int ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons,
+                           int helpContext) override;
+
+    private:
+        TMainForm& form_;
+    };
+
+    int Say(const std::string& text, MessageKind kind, MessageButtons buttons = ButtonSet(mbOK));
+    // First or second entry of the password; empties the field.
+    void SetPasswordStep(bool confirm);
+    // When encrypting: true once the password has been typed twice alike,
+    // or an empty one has been accepted.
+    bool PasswordSettled(const std::string& typed);
+    void Run(const std::string& password, bool encrypt);
+    void PasteTooLong();
+
     TsPageControl* sPageControl = nullptr;
     TsButton* sButton1 = nullptr;
     TsRadioGroup* ActionGroup = nullptr;
     TsLabel* sLabel4 = nullptr;
+    TsLabel* sLabel2 = nullptr;
     TsEdit* PasswordEdit = nullptr;
     TsButton* OkButton = nullptr;
     TsButton* sButton2 = nullptr;
     TsLabel* sLabel1 = nullptr;
     TsGauge* Progressbar = nullptr;
+    TsButton* sButton3 = nullptr;
     TLbMD5* LbMD51 = nullptr;
     TOpenDialog* OpenDialog1 = nullptr;
 
     TResultForm* resultForm_ = nullptr;
     MessageBoxService* messages_ = nullptr;
+    WindowMessages windowMessages_{*this};
     EngineSettings settings_;
+
+    std::string enterCaption_;    // the label of the first entry
+    int maxPasswordLength_ = 16;  // the description's MaxLength
+    std::string firstPassword_;   // the first entry while the second is typed
+    bool confirming_ = false;
+    bool running_ = false;
+    bool cancelRequested_ = false;
+    bool closeAfterRun_ = false;
+    bool quitting_ = false;
+    bool pasteRefusalPending_ = false;
 };
 
 }  // namespace tarnlok

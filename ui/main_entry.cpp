@@ -1,8 +1,10 @@
 // The program's entry: the command line, the application, the main window,
 // the hidden result window, and the event loop until the main window is
-// closed.
+// closed. SIGTERM, SIGHUP and SIGINT end the program as closing the window
+// does, cancelling a run first, so that no working file stays behind.
 #include "platform/qt/application.h"
 #include "platform/qt/desktop.h"
+#include "platform/qt/signals.h"
 #include "ui/commandline.h"
 #include "ui/openfiles.h"
 #include "ui/startup.h"
@@ -22,6 +24,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(TARNLOK_APP_ID);
     try {
         tarnlok::ProgramWindows windows = tarnlok::StartProgram();
+        tarnlok::TerminationSignals watch([&windows] { windows.mainForm->Terminate(); });
         if (!request.files.empty()) {
             try {
                 tarnlok::OpenFiles(*windows.mainForm, request.files);

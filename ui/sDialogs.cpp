@@ -2,10 +2,13 @@
 
 #include "platform/qt/application.h"
 #include "platform/qt/desktop.h"
+#include "skin/sAccessible.h"
 #include "skin/sButton.h"
 #include "skin/sLabel.h"
 #include "skin/sSkinProvider.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLabel>
 
@@ -92,6 +95,36 @@ QString DisplayText(const std::string& text) {
     s.replace('\r', '\n');
     return s;
 }
+
+// Assistive technology reads the box as an alert: its title, then its
+// whole text, as the box shows it.
+class AccessibleMessageBox : public QAccessibleWidget {
+public:
+    explicit AccessibleMessageBox(TsMessageForm* box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text t) const override {
+        auto* box = static_cast<TsMessageForm*>(widget());
+        switch (t) {
+        case QAccessible::Name: return box->windowTitle();
+        case QAccessible::Description:
+        case QAccessible::Value:
+            return box->MessageLabel() ? AccessibleText(QString::fromStdString(box->MessageLabel()->Caption()))
+                                       : QString();
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+QAccessibleInterface* MessageBoxInterface(const QString&, QObject* object) {
+    if (auto* box = object && object->isWidgetType() ? dynamic_cast<TsMessageForm*>(object) : nullptr)
+        return new AccessibleMessageBox(box);
+    return nullptr;
+}
+
+[[maybe_unused]] const bool messageBoxInterfaceInstalled = [] {
+    QAccessible::installFactory(MessageBoxInterface);
+    return true;
+}();
 
 }  // namespace
 

@@ -22,6 +22,8 @@ public:
     // message box with the application title, the error icon and one OK
     // button. The event loop then goes on.
     void HandleException(const std::string& message);
+    // The same for the exception being handled (inside a catch block).
+    void HandleCurrentException();
 
 private:
     std::string title_;
@@ -43,10 +45,24 @@ namespace tarnlok {
 // The Qt application object of the program. An exception that leaves the
 // handling of an event is reported like one that leaves an event handler,
 // and the event loop goes on.
+//
+// A key belongs to the window that saw it go down: its repeats and its
+// release are not delivered to any other window. So the key press that
+// closes a box (or accepts the file dialog) never reaches the window below
+// it as a new press or as a key-up.
+//
+// Qt's own dialogs keep what they remember (the file dialog: the folders
+// visited) in the user's QtProject settings; the program writes none of
+// that, nor reads it.
 class TQtApplication : public QApplication {
 public:
-    TQtApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    TQtApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Whether a key event goes to its receiver: false for the repeats and the
+// release of a key that went down in another window. Records the window of
+// every fresh key press.
+bool DeliverKeyEvent(QObject* receiver, QEvent* event);
 
 }  // namespace tarnlok

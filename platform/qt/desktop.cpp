@@ -95,6 +95,9 @@ std::string FileChooserFilter(const std::pair<std::string, std::string>& filter)
 
 std::optional<std::vector<std::string>> PlatformDialogs::OpenFiles(QWidget* parent, const OpenFileRequest& request) {
     QFileDialog dialog(parent, QString::fromStdString(request.title));
+    // The desktop's own chooser may note the folders visited in its list of
+    // recent places; Qt's, with its settings kept nowhere, notes nothing.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     QStringList filters;
@@ -111,6 +114,28 @@ std::optional<std::vector<std::string>> PlatformDialogs::OpenFiles(QWidget* pare
     return files;
 }
 
+namespace {
+
+// A plain message box centred over its parent window. The box takes its
+// final size only as it is shown, after Qt has placed it for the size it
+// had before; so it is placed again then, before it appears.
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        QWidget* parent = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!parent || !parent->isVisible()) return;
+        const QRect over = parent->frameGeometry();
+        const QSize size = frameGeometry().size();
+        move(over.left() + (over.width() - size.width()) / 2, over.top() + (over.height() - size.height()) / 2);
+    }
+};
+
+}  // namespace
+
 void PlatformDialogs::ShowPlainMessage(QWidget* parent, const std::string& title, const std::string& text,
                                        PlainIcon icon) {
     QMessageBox::Icon qicon = QMessageBox::NoIcon;
@@ -121,7 +146,8 @@ void PlatformDialogs::ShowPlainMessage(QWidget* parent, const std::string& title
     case PlainIcon::Information: qicon = QMessageBox::Information; break;
     case PlainIcon::Question: qicon = QMessageBox::Question; break;
     }
-    QMessageBox box(qicon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok, parent);
+    CentredMessageBox box(qicon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
+                          parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -13,6 +13,7 @@
 #include "ui/ciresult.h"
 #include "ui/main.h"
 
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -29,53 +30,7 @@ using test::FakeDialogs;
 using test::RecordingMessages;
 using test::TempDir;
 
-class MainFormTest : public test::ProgramWindowsTest {
-protected:
-    void SetUp() override {
-        ProgramWindowsTest::SetUp();
-        form->SetResultForm(resultForm.get());
-        form->SetMessages(&messages);
-        form->show();
-        form->activateWindow();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        ProgramWindowsTest::TearDown();
-        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    }
-
-    // Picks files through "Go".
-    void Go(std::optional<std::vector<std::string>> files) {
-        dialogs.answer = std::move(files);
-        form->GoButton()->click();
-    }
-    void Type(const QString& text) {
-        for (QChar c : text) QTest::keyClick(form->PasswordEditControl(), c.toLatin1());
-    }
-    void PressEnterInPassword() { QTest::keyClick(form->PasswordEditControl(), Qt::Key_Return); }
-
-    std::string MakeFile(const std::string& name, const std::string& contents) {
-        test::WriteAll(dir / name, contents);
-        return dir / name;
-    }
-
-    // Closes the result window when it shows, noting what it showed.
-    void CloseResultWindowWhenShown() {
-        test::WhenModalShows<TResultForm>([this](TResultForm* r) {
-            resultShown = true;
-            pageBehindResult = form->PageIndex();
-            resultLines = r->Memo()->Lines();
-            r->OkButton()->click();
-        });
-    }
-
-    TempDir dir;
-    FakeDialogs dialogs;
-    RecordingMessages messages;
-    bool resultShown = false;
-    int pageBehindResult = -1;
-    std::vector<std::string> resultLines;
-};
+using MainFormTest = test::MainWindowTest;
 
 TEST_F(MainFormTest, StartsOnPageZeroWithEncryptChosenAndTheDescriptionsSizes) {
     EXPECT_EQ(form->PageIndex(), 0);
@@ -145,14 +100,23 @@ TEST_F(MainFormTest, PageStateTableWithoutARun) {
     EXPECT_EQ(form->PageIndex(), 0);
 }
 
-TEST_F(MainFormTest, EncryptsAndDecryptsRealFilesThroughTheWindow) {
+TEST_F(MainFormTest, EncryptsWithAConfirmedPasswordAndDecryptsRealFilesThroughTheWindow) {
     std::string a = MakeFile("a.txt", "first file");
     std::string b = MakeFile("b.bin", test::RandomBytes(5000));
     Go(std::vector<std::string>{a, b});
     ASSERT_EQ(form->PageIndex(), 1);
+    EXPECT_EQ(form->PasswordLabel()->Caption(), "Enter password:");
+    Type("Pass word");
+    form->OkButtonControl()->click();
+    // Encrypting asks again, in the emptied field.
+    EXPECT_EQ(form->PageIndex(), 1);
+    EXPECT_EQ(form->PasswordLabel()->Caption(), "Confirm password:");
+    EXPECT_EQ(form->PasswordEditControl()->Text(), "");
+    EXPECT_EQ(form->focusWidget(), form->PasswordEditControl());
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt", "b.bin"}));
     Type("Pass word");
     CloseResultWindowWhenShown();
-    form->OkButtonControl()->click();
+    PressEnterInPassword();
 
     EXPECT_TRUE(resultShown);
     EXPECT_EQ(pageBehindResult, 2);
@@ -170,9 +134,10 @@ TEST_F(MainFormTest, EncryptsAndDecryptsRealFilesThroughTheWindow) {
     EXPECT_EQ(messages.shown[0].text, "File \"" + a + ".tlk\" is already encrypted with Tarnlok.");
     messages.shown.clear();
 
-    // Decrypting with Enter in the field.
+    // Decrypting asks once; Enter in the field starts it.
     form->ActionGroupControl()->SetItemIndex(1);
     Go(std::vector<std::string>{a + ".tlk", b + ".tlk"});
+    EXPECT_EQ(form->PasswordLabel()->Caption(), "Enter password:");
     Type("Pass word");
     resultShown = false;
     CloseResultWindowWhenShown();
@@ -184,12 +149,93 @@ TEST_F(MainFormTest, EncryptsAndDecryptsRealFilesThroughTheWindow) {
     EXPECT_EQ(form->PageIndex(), 0);
 }
 
+TEST_F(MainFormTest, APasswordConfirmedDifferentlyIsAskedForAgainFromTheStart) {
+    std::string a = MakeFile("a.txt", "contents");
+    Go(std::vector<std::string>{a});
+    Type("one");
+    form->OkButtonControl()->click();
+    Type("two");
+    form->OkButtonControl()->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(messages.shown[0].text,
+              "The two passwords are not the same. Type the password again, then confirm it.");
+    EXPECT_EQ(form->PageIndex(), 1);
+    EXPECT_EQ(form->PasswordLabel()->Caption(), "Enter password:");
+    EXPECT_EQ(form->PasswordEditControl()->Text(), "");
+    EXPECT_EQ(test::ReadAll(a), "contents");
+
+    // Cancel in the second step starts over as well.
+    Type("one");
+    form->OkButtonControl()->click();
+    form->CancelButton()->click();
+    Go(std::vector<std::string>{a});
+    EXPECT_EQ(form->PasswordLabel()->Caption(), "Enter password:");
+
+    CloseResultWindowWhenShown();
+    EncryptWith("two");
+    EXPECT_TRUE(resultShown);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt.tlk"});
+}
+
+TEST_F(MainFormTest, AnEmptyPasswordEncryptsOnlyOnceTheUserAgreesAndDecryptsWithoutAQuestion) {
+    std::string a = MakeFile("a.txt", "contents");
+    Go(std::vector<std::string>{a});
+    messages.reply = mrNo;
+    form->OkButtonControl()->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Confirmation);
+    EXPECT_EQ(messages.shown[0].buttons, ButtonSet(mbYes) | ButtonSet(mbNo));
+    EXPECT_NE(messages.shown[0].text.find("no protection"), std::string::npos);
+    EXPECT_NE(messages.shown[0].text.find("fixed pass phrase that anyone can type"), std::string::npos);
+    EXPECT_EQ(form->PageIndex(), 1);
+    EXPECT_EQ(test::ReadAll(a), "contents");
+
+    messages.reply = mrYes;
+    CloseResultWindowWhenShown();
+    form->OkButtonControl()->click();
+    EXPECT_TRUE(resultShown);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt.tlk"});
+
+    // Files from before open as they always did.
+    messages.shown.clear();
+    form->ActionGroupControl()->SetItemIndex(1);
+    Go(std::vector<std::string>{a + ".tlk"});
+    resultShown = false;
+    CloseResultWindowWhenShown();
+    form->OkButtonControl()->click();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(resultShown);
+    EXPECT_EQ(test::ReadAll(a), "contents");
+}
+
+TEST_F(MainFormTest, APastedTextThatWouldMakeThePasswordTooLongIsRefusedWithAMessage) {
+    std::string a = MakeFile("a.txt", "x");
+    Go(std::vector<std::string>{a});
+    TsEdit* edit = form->PasswordEditControl();
+    Type("abcdefghij");
+    QApplication::clipboard()->setText("0123456789");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->Text(), "abcdefghij");  // nothing of it kept
+    QApplication::processEvents();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(messages.shown[0].text, "The pasted text was not inserted: a password has at most 16 characters.");
+
+    // A paste that fits goes in; typing stops at 16 without a word.
+    QApplication::clipboard()->setText("012345");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    Type("z");
+    QApplication::processEvents();
+    EXPECT_EQ(edit->Text(), "abcdefghij012345");
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
 TEST_F(MainFormTest, AWrongPasswordOnTheFirstFileShowsTheWarningAndNoResultWindow) {
     std::string a = MakeFile("a.txt", "contents");
     Go(std::vector<std::string>{a});
-    Type("right");
     CloseResultWindowWhenShown();
-    form->OkButtonControl()->click();
+    EncryptWith("right");
     ASSERT_TRUE(resultShown);
     resultShown = false;
 
@@ -207,7 +253,7 @@ TEST_F(MainFormTest, AWrongPasswordOnTheFirstFileShowsTheWarningAndNoResultWindo
     EXPECT_TRUE(std::filesystem::exists(a + ".tlk"));
 }
 
-TEST_F(MainFormTest, AnExceptionLeavingTheRunRestoresTheCursorOnlyAndIsReported) {
+TEST_F(MainFormTest, AnExceptionLeavingTheRunIsReportedAndThenTheStartPageIsBack) {
     // Marker and digest text behind a cipher section that ends too early.
     std::string bad =
         MakeFile("bad.tlk", std::string("12345") + "tarnlok10$151274" + std::string(32, 'A'));
@@ -215,6 +261,8 @@ TEST_F(MainFormTest, AnExceptionLeavingTheRunRestoresTheCursorOnlyAndIsReported)
     Go(std::vector<std::string>{bad});
     ASSERT_EQ(form->PageIndex(), 1);
     resultForm->Memo()->SetLines({"from before"});
+    int pageDuringReport = -1;
+    dialogs.onPlain = [&] { pageDuringReport = form->PageIndex(); };
     form->OkButtonControl()->click();
 
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -223,10 +271,12 @@ TEST_F(MainFormTest, AnExceptionLeavingTheRunRestoresTheCursorOnlyAndIsReported)
     EXPECT_EQ(dialogs.plain[0].icon, PlainIcon::Error);
     EXPECT_EQ(dialogs.plain[0].text, "Invalid file format.");
     EXPECT_FALSE(dialogs.plain[0].busyCursor);
-    // Nothing else of the run's end: no message, no result window, page 2 stays.
+    // No message and no result window; the start page once the report is read.
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_FALSE(resultShown);
-    EXPECT_EQ(form->PageIndex(), 2);
+    EXPECT_EQ(pageDuringReport, 2);
+    EXPECT_EQ(form->PageIndex(), 0);
+    EXPECT_FALSE(form->Running());
     EXPECT_EQ(test::ReadAll(bad), std::string("12345") + "tarnlok10$151274" + std::string(32, 'A'));
 }
 
@@ -271,6 +321,8 @@ TEST_F(MainFormTest, APasswordCharacterWithoutAWindows1252ByteIsRefusedWithAMess
     // The euro sign alone is a Windows-1252 character and is accepted.
     messages.shown.clear();
     form->PasswordEditControl()->SetText("pa\xE2\x82\xAC");
+    form->OkButtonControl()->click();
+    form->PasswordEditControl()->SetText("pa\xE2\x82\xAC");
     CloseResultWindowWhenShown();
     form->OkButtonControl()->click();
     EXPECT_TRUE(messages.shown.empty());
@@ -281,14 +333,13 @@ TEST_F(MainFormTest, TheResultMemoIsScrolledToItsEndBeforeItShows) {
     std::vector<std::string> files;
     for (int i = 0; i < 25; ++i) files.push_back(MakeFile("file" + std::to_string(i) + ".txt", "x"));
     Go(files);
-    Type("p");
     int scroll = -1, maximum = -2;
     test::WhenModalShows<TResultForm>([&](TResultForm* r) {
         scroll = r->Memo()->verticalScrollBar()->value();
         maximum = r->Memo()->verticalScrollBar()->maximum();
         r->OkButton()->click();
     });
-    form->OkButtonControl()->click();
+    EncryptWith("p");
     EXPECT_GT(maximum, 0);
     EXPECT_EQ(scroll, maximum);
     EXPECT_EQ(resultForm->Memo()->LineCount(), 25);

@@ -111,6 +111,8 @@ TEST_F(OpenFilesTest, TwoPlainFilesOnTheCommandLineLandOnThePasswordPageAndAreEn
     EXPECT_TRUE(form->PasswordEditControl()->hasFocus());
 
     QTest::keyClicks(form->PasswordEditControl(), "pw");
+    form->OkButtonControl()->click();
+    QTest::keyClicks(form->PasswordEditControl(), "pw");  // the confirmation
     test::WhenModalShows<TResultForm>([](TResultForm* r) { r->OkButton()->click(); });
     form->OkButtonControl()->click();
     EXPECT_EQ(dir.Names(), (Files{"-b.txt.tlk", "caf\xE9.txt.tlk"}));

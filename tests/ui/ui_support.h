@@ -40,6 +40,7 @@ public:
     }
     void ShowPlainMessage(QWidget*, const std::string& title, const std::string& text, PlainIcon icon) override {
         plain.push_back({title, text, icon, QApplication::overrideCursor() != nullptr});
+        if (onPlain) onPlain();
     }
 
     struct Plain {
@@ -50,6 +51,7 @@ public:
     std::optional<std::vector<std::string>> answer;  // nullopt: cancelled
     std::vector<OpenFileRequest> requests;
     std::vector<Plain> plain;
+    std::function<void()> onPlain;  // called while the report shows
 };
 
 class RecordingMessages : public MessageBoxService {
@@ -57,7 +59,7 @@ public:
     int ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons, int help) override {
         shown.push_back({text, kind, buttons, help, QApplication::overrideCursor() != nullptr});
         if (onShow) onShow();
-        return 1;
+        return reply;
     }
     struct Shown {
         std::string text;
@@ -68,6 +70,7 @@ public:
     };
     std::vector<Shown> shown;
     std::function<void()> onShow;
+    int reply = 1;  // the button that closes every box
 };
 
 // Runs `action` once the modal window of class T is showing (polled from the

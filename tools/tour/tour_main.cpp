@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -39,10 +40,12 @@ void Settle(int ms) {
     QTest::qWait(ms);
 }
 
-void Grab(QWidget* window, const char* name) {
+void Grab(QWidget* window, const char* name, QWidget* alsoShown = nullptr) {
     // Right after mapping, the frame geometry is sometimes not known yet and
     // comes back as a single pixel; the window's own geometry always is.
-    QRect r = window->geometry().united(window->frameGeometry()).adjusted(-12, -12, 12, 12);
+    QRect r = window->geometry().united(window->frameGeometry());
+    if (alsoShown) r = r.united(alsoShown->geometry()).united(alsoShown->frameGeometry());
+    r.adjust(-12, -12, 12, 12);
     QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
     QString path = g_outDir + "/" + name;
     if (shot.isNull() || !shot.save(path)) {
@@ -114,6 +117,12 @@ int main(int argc, char* argv[]) {
     Settle(500);
     Grab(form, "2-page1-password.png");
 
+    // Encrypting asks for the password a second time.
+    form->OkButtonControl()->click();
+    QTest::keyClicks(form->PasswordEditControl(), "secret");
+    Settle(500);
+    Grab(form, "2b-page1-confirm.png");
+
     // Page 2 during the run: grabbed from a timer that fires while the run
     // handles pending events.
     bool grabbed = false;
@@ -131,6 +140,52 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "tour: the run ended before its progress page could be grabbed\n");
         ++g_failures;
     }
+
+    // A run cancelled on its progress page: the result says so.
+    std::string big = (work + "/Archive 2024.tar").toStdString();
+    MakeFile(big, 48'000'000);
+    form->ActionGroupControl()->SetItemIndex(0);
+    dialogs.files = {(work + "/notes.txt").toStdString(), big};
+    form->GoButton()->click();
+    QTest::keyClicks(form->PasswordEditControl(), "secret");
+    form->OkButtonControl()->click();
+    QTest::keyClicks(form->PasswordEditControl(), "secret");
+    bool cancelled = false;
+    QTimer::singleShot(500, [&] {
+        cancelled = true;
+        form->StopButton()->click();
+    });
+    WhenModalShows<tarnlok::TResultForm>([](tarnlok::TResultForm* result) {
+        Settle(600);
+        Grab(result, "7-result-cancelled.png");
+        result->OkButton()->click();
+    });
+    form->OkButtonControl()->click();
+    if (!cancelled) {
+        std::fprintf(stderr, "tour: the run ended before it could be cancelled\n");
+        ++g_failures;
+    }
+
+    // An error that ends a run: the report over the window, then page 0.
+    std::string broken = (work + "/broken.tlk").toStdString();
+    std::ofstream(broken, std::ios::binary) << "12345" << "tarnlok10$151274" << std::string(32, 'A');
+    form->ActionGroupControl()->SetItemIndex(1);
+    dialogs.files = {broken};
+    form->GoButton()->click();
+    QTest::keyClicks(form->PasswordEditControl(), "secret");
+    WhenModalShows<QMessageBox>([form](QMessageBox* report) {
+        Settle(500);
+        Grab(report, "8-error-report.png", form);
+        report->accept();
+    });
+    form->OkButtonControl()->click();
+    Settle(300);
+    Grab(form, "9-page0-after-error.png");
+
+    // "About" reached with Tab.
+    form->AboutLabel()->setFocus(Qt::TabFocusReason);
+    Settle(300);
+    Grab(form, "10-page0-about-focused.png");
 
     // The About message.
     WhenModalShows<tarnlok::TsMessageForm>([](tarnlok::TsMessageForm* box) {

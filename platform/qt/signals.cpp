@@ -1,0 +1,62 @@
+#include "platform/qt/signals.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace tarnlok {
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+int g_writeEnd = -1;
+struct sigaction g_previous[std::size(kSignals)];
+
+extern "C" void NoteSignal(int signal) {
+    const int saved = errno;
+    const char byte = static_cast<char>(signal);
+    // A full pipe already holds a pending note; nothing is lost.
+    [[maybe_unused]] ssize_t written = write(g_writeEnd, &byte, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+TerminationSignals::TerminationSignals(std::function<void()> onSignal) : onSignal_(std::move(onSignal)) {
+    if (g_writeEnd != -1) throw std::logic_error("Signals are already being watched");
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error(std::string("Cannot watch for signals: ") + std::strerror(errno));
+    readEnd_ = ends[0];
+    g_writeEnd = ends[1];
+    notifier_ = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Drain(); });
+    struct sigaction action{};
+    action.sa_handler = NoteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+}
+
+TerminationSignals::~TerminationSignals() {
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+    notifier_.reset();
+    close(g_writeEnd);
+    close(readEnd_);
+    g_writeEnd = -1;
+}
+
+void TerminationSignals::Drain() {
+    char bytes[16];
+    bool any = false;
+    while (read(readEnd_, bytes, sizeof bytes) > 0) any = true;
+    if (any) onSignal_();
+}
+
+}  // namespace tarnlok

@@ -1,0 +1,150 @@
+// The keyboard: a key belongs to the window it went down in, Escape and the
+// access keys on the pages, "About" through Tab, the result window's keys,
+// and the focus of the password field.
+#include "skin/sGroupBox.h"
+#include "skin/sLabel.h"
+#include "tests/ui/program_windows.h"
+#include "ui/sDialogs.h"
+
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarnlok {
+namespace {
+
+using KeyboardTest = test::MainWindowTest;
+
+void SendKey(QWidget* to, QEvent::Type type, int key, bool autoRepeat = false) {
+    QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Return ? QStringLiteral("\r") : QString(), autoRepeat);
+    QApplication::sendEvent(to, &event);
+}
+
+// Waits for the event loop to make `done` true (access keys click late).
+bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) QTest::qWait(5);
+    return done();
+}
+
+TEST(KeyOwnership, RepeatsAndTheReleaseOfAKeyReachOnlyTheWindowItWentDownIn) {
+    test::TestApp();
+    struct Recorder : QWidget {
+        void keyPressEvent(QKeyEvent* e) override { seen.push_back(e->isAutoRepeat() ? "repeat" : "press"); }
+        void keyReleaseEvent(QKeyEvent* e) override { seen.push_back(e->isAutoRepeat() ? "up-repeat" : "up"); }
+        std::vector<std::string> seen;
+    } below, box;
+    using Seen = std::vector<std::string>;
+
+    // Enter goes down in the box (and closes it); the rest of it lands below.
+    SendKey(&box, QEvent::KeyPress, Qt::Key_Return);
+    SendKey(&below, QEvent::KeyRelease, Qt::Key_Return, true);
+    SendKey(&below, QEvent::KeyPress, Qt::Key_Return, true);
+    SendKey(&below, QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_EQ(box.seen, Seen{"press"});
+    EXPECT_TRUE(below.seen.empty());
+
+    // A key of its own reaches the window whole, repeats included.
+    SendKey(&below, QEvent::KeyPress, Qt::Key_Return);
+    SendKey(&below, QEvent::KeyRelease, Qt::Key_Return, true);
+    SendKey(&below, QEvent::KeyPress, Qt::Key_Return, true);
+    SendKey(&below, QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_EQ(below.seen, (Seen{"press", "up-repeat", "repeat", "up"}));
+
+    // A release without a press the program saw (the key went down in
+    // another program) reaches nobody.
+    SendKey(&box, QEvent::KeyRelease, Qt::Key_Escape);
+    EXPECT_EQ(box.seen, Seen{"press"});
+}
+
+TEST_F(KeyboardTest, TheEnterThatClosesTheCharacterWarningDoesNotOpenItAgain) {
+    // The skinned message box itself, counted.
+    struct Counted : MessageBoxService {
+        int ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons, int help) override {
+            if (++count > 1) return mrOk;  // a second box would be the fault
+            return tarnlok::ShowMessageBox(text, kind, buttons, help);
+        }
+        int count = 0;
+    } boxes;
+    form->SetMessages(&boxes);
+    Go(std::vector<std::string>{MakeFile("a.txt", "x")});
+    TsEdit* edit = form->PasswordEditControl();
+    edit->SetText("\xCE\xA9");  // omega: no Windows-1252 byte
+
+    test::WhenModalShows<TsMessageForm>([](TsMessageForm* box) { SendKey(box->focusWidget(), QEvent::KeyPress, Qt::Key_Return); });
+    SendKey(edit, QEvent::KeyPress, Qt::Key_Return);
+    SendKey(edit, QEvent::KeyRelease, Qt::Key_Return);  // the warning opens, and Enter closes it
+    EXPECT_EQ(boxes.count, 1);
+    // That Enter is held a moment, then let go, back in the password field.
+    SendKey(edit, QEvent::KeyRelease, Qt::Key_Return, true);
+    SendKey(edit, QEvent::KeyPress, Qt::Key_Return, true);
+    SendKey(edit, QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_EQ(boxes.count, 1);
+    EXPECT_EQ(form->PageIndex(), 1);
+}
+
+TEST_F(KeyboardTest, AccessKeysEscapeAndTabReachEveryControlOfThePages) {
+    // Access keys choose the action and press "Go".
+    QTest::keyClick(form.get(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(WaitFor([&] { return form->ActionGroupControl()->ItemIndex() == 1; }));
+    QTest::keyClick(form.get(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(WaitFor([&] { return form->ActionGroupControl()->ItemIndex() == 0; }));
+    dialogs.answer = std::vector<std::string>{MakeFile("a.txt", "x")};
+    QTest::keyClick(form.get(), Qt::Key_G, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return form->PageIndex() == 1; }));
+
+    // Escape is the password page's "Cancel".
+    QTest::keyClick(form->PasswordEditControl(), Qt::Key_Escape);
+    EXPECT_EQ(form->PageIndex(), 0);
+
+    // Tab reaches "About"; Enter and Space open it.
+    form->GoButton()->setFocus();
+    for (int i = 0; i < 4 && form->focusWidget() != form->AboutLabel(); ++i)
+        QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(form->focusWidget(), form->AboutLabel());
+    QTest::keyClick(form->AboutLabel(), Qt::Key_Return);
+    QTest::keyClick(form->AboutLabel(), Qt::Key_Space);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text, AboutText());
+    // The captions read as before, with their access keys marked.
+    EXPECT_EQ(form->GoButton()->Caption(), "&Go");
+    EXPECT_EQ(form->ActionGroupControl()->Button(1)->text(), "&Decrypt");
+}
+
+TEST_F(KeyboardTest, TheResultWindowIsReadOnlyAndEnterOrEscapeClosesIt) {
+    resultForm->Clear();
+    resultForm->Append("a.txt encrypted.");
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        test::WhenModalShows<TResultForm>([key](TResultForm* r) {
+            EXPECT_EQ(r->focusWidget(), r->OkButton());
+            QTest::keyClick(r->focusWidget(), key);
+        });
+        EXPECT_EQ(resultForm->ShowModal(), mrOk) << key;
+    }
+    // Enter in the list closes the window too, and adds no line.
+    test::WhenModalShows<TResultForm>([](TResultForm* r) {
+        r->Memo()->setFocus();
+        QTest::keyClick(r->Memo(), Qt::Key_Return);
+    });
+    EXPECT_EQ(resultForm->ShowModal(), mrOk);
+    EXPECT_TRUE(resultForm->Memo()->isReadOnly());
+    EXPECT_EQ(resultForm->Memo()->Lines(), std::vector<std::string>{"a.txt encrypted."});
+}
+
+TEST_F(KeyboardTest, AFocusedPasswordFieldShowsItsFocusInItsFrame) {
+    Go(std::vector<std::string>{MakeFile("a.txt", "x")});
+    TsEdit* edit = form->PasswordEditControl();
+    ASSERT_TRUE(edit->hasFocus());
+    const QColor highlight = edit->palette().color(QPalette::Active, QPalette::Highlight);
+    auto frameColour = [&] { return edit->grab().toImage().pixelColor(edit->width() / 2, 0); };
+    EXPECT_EQ(frameColour(), highlight);
+    form->OkButtonControl()->setFocus();
+    EXPECT_NE(frameColour(), highlight);
+}
+
+}  // namespace
+}  // namespace tarnlok
