@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <unordered_set>
+#include <variant>
 
 namespace tarnlok {
 
@@ -371,48 +373,66 @@ std::vector<std::string> TsSkinManager::SkinList(std::string* initial) const {
 
 void TsSkinManager::Broadcast(unsigned msg, std::intptr_t wParam, std::intptr_t lParam) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    auto deliver = [&](QObject* target) {
-        try {
-            SendSkinMessage(target, msg, wParam, lParam);
-        } catch (...) {
-            // A receiver that fails does not stop the others.
-        }
+    // A component that is being read, or destroyed, takes no part, nor do
+    // the controls inside it.
+    auto away = [](QObject* o) {
+        const TComponent* c = dynamic_cast<TComponent*>(o);
+        return c && (c->Destroying() || c->Loading());
     };
     for (QWidget* top : QApplication::topLevelWidgets()) {
         const QPointer<QWidget> form(top);
         TComponent* formComponent = dynamic_cast<TComponent*>(top);
         if (formComponent && formComponent->Destroying()) continue;
 
-        std::vector<QPointer<QObject>> targets;
-        std::unordered_set<QObject*> seen;
-        auto add = [&](QObject* o) {
-            if (o && seen.insert(o).second) targets.emplace_back(o);
+        // The receivers in order: a control, or a component that takes the
+        // message itself (a form's frame skinner).
+        struct Receiver {
+            QPointer<QObject> control;
+            TsSkinMessageHandler* handler = nullptr;
+            TComponent* component = nullptr;
         };
-        auto addTree = [&](QWidget* w) {
-            add(w);
-            for (QWidget* child : w->findChildren<QWidget*>()) add(child);
+        std::vector<Receiver> order;
+        std::unordered_set<QObject*> seen{top};
+        // A control, then the controls inside it.
+        std::function<void(QWidget*)> addTree = [&](QWidget* w) {
+            if (away(w) || !seen.insert(w).second) return;
+            order.push_back({w, nullptr, nullptr});
+            for (QObject* child : w->children()) {
+                if (auto* cw = qobject_cast<QWidget*>(child); cw && !cw->isWindow()) addTree(cw);
+            }
         };
-        seen.insert(top);
-        if (msg == SM_REFRESH) targets.emplace_back(top);
-        std::vector<TsSkinMessageHandler*> handlers;
+        // The form's own window first: its frame skinner answers there.
+        if (msg == SM_REFRESH) order.push_back({top, nullptr, nullptr});
         if (formComponent) {
             for (TComponent* c : std::vector<TComponent*>(formComponent->Components())) {
-                if (c->Destroying() || c->Loading()) continue;
+                if (c->Destroying() || c->Loading()) {
+                    if (QWidget* w = c->Widget()) seen.insert(w);  // nor its controls
+                    continue;
+                }
                 if (QWidget* w = c->Widget()) {
                     addTree(w);
                 } else if (auto* h = dynamic_cast<TsSkinMessageHandler*>(c)) {
-                    TMessage m{msg, wParam, lParam, 0};
-                    try {
-                        h->HandleSkinMessage(m);
-                    } catch (...) {
-                    }
+                    if (msg != SM_REFRESH) order.push_back({nullptr, h, c});
                 }
             }
         }
-        for (QWidget* child : top->findChildren<QWidget*>()) add(child);
-        for (const QPointer<QObject>& t : targets) {
+        // Controls that no component of the form stands for.
+        for (QObject* child : top->children()) {
+            if (auto* cw = qobject_cast<QWidget*>(child); cw && !cw->isWindow()) addTree(cw);
+        }
+        for (const Receiver& r : order) {
             if (!form) break;  // the form went away during the broadcast
-            if (t) deliver(t.data());
+            try {
+                if (r.handler) {
+                    if (r.component->Destroying()) continue;
+                    TMessage m{msg, wParam, lParam, 0};
+                    r.handler->HandleSkinMessage(m);
+                } else if (r.control) {
+                    SendSkinMessage(r.control.data(), msg, wParam, lParam);
+                }
+            } catch (...) {
+                // A receiver that fails does not stop the others.
+            }
         }
     }
 }
