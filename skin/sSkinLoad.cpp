@@ -1,6 +1,7 @@
 // Loading a skin into the tables: from a stored skin, or from the option
 // file of a skin folder, followed in both cases by the common sections.
 #include "skin/sPictures.h"
+#include "skin/sSectionProperties.h"
 #include "skin/sSkinFolder.h"
 #include "skin/sSkinManager.h"
 
@@ -25,41 +26,6 @@ std::string Trim(const std::string& s) {
     if (b == std::string::npos) return std::string();
     const size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
-}
-
-// An integer as option files write it: decimal, or hexadecimal after "$"
-// or "0x". Anything else is no value.
-std::optional<long long> ReadInteger(const std::string& text) {
-    std::string t = Trim(text);
-    if (t.empty()) return std::nullopt;
-    int base = 10;
-    size_t start = 0;
-    bool negative = false;
-    if (t[0] == '-' || t[0] == '+') {
-        negative = t[0] == '-';
-        start = 1;
-    }
-    if (t.compare(start, 1, "$") == 0) {
-        base = 16;
-        start += 1;
-    } else if (t.size() > start + 1 && t[start] == '0' && (t[start + 1] == 'x' || t[start + 1] == 'X')) {
-        base = 16;
-        start += 2;
-    }
-    if (start >= t.size() || t.size() - start > 18) return std::nullopt;
-    long long value = 0;
-    for (size_t i = start; i < t.size(); ++i) {
-        const char c = t[i];
-        int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return std::nullopt;
-        // Saturate rather than overflow: callers clamp to their field's range.
-        constexpr long long kLimit = std::numeric_limits<long long>::max() / 16 - 16;
-        value = value > kLimit ? kLimit : value * base + digit;
-    }
-    return negative ? -value : value;
 }
 
 std::int32_t To32(long long v) {
@@ -101,15 +67,15 @@ bool ReadMaskValue(const std::string& value, TsMaskInfo& mask) {
     if (rect.size() < 4 || nums.size() < 2) return false;
     long long r[4];
     for (int i = 0; i < 4; ++i) {
-        const auto v = ReadInteger(rect[static_cast<size_t>(i)]);
+        const auto v = ReadFileInteger(rect[static_cast<size_t>(i)]);
         if (!v) return false;
         r[i] = *v;
     }
-    const auto count = ReadInteger(nums[0]);
-    const auto type = ReadInteger(nums[1]);
+    const auto count = ReadFileInteger(nums[0]);
+    const auto type = ReadFileInteger(nums[1]);
     if (!count || !type) return false;
     std::optional<long long> border;
-    if (nums.size() > 2) border = ReadInteger(nums[2]);
+    if (nums.size() > 2) border = ReadFileInteger(nums[2]);
     mask.R = TsRect{To32(r[0]), To32(r[1]), To32(r[2]), To32(r[3])};
     mask.ImageCount = To16(std::max<long long>(*count, 1));
     mask.MaskType = To16(std::max<long long>(*type, 0));
@@ -193,88 +159,6 @@ void LoadPatternsFromIni(const TsIniFile& ini) {
 
 // ---- sections ----
 
-using KeyLookup = std::function<const std::string*(const char* key)>;
-
-bool IsTrue(const std::string& s) { return UpperCase(Trim(s)) == "TRUE"; }
-
-// Fills `rec` field by field in table order. Keys that `lookup` does not
-// give come from `base` (a loaded parent section) when there is one, else
-// from the fallback values. A gradient text that cannot be read throws and
-// leaves the later fields at zero.
-void FillSectionFromKeys(TsSectionInfo& rec, const std::string& name, const std::string& parent,
-                         const KeyLookup& lookup, const TsSectionInfo* base) {
-    auto integer = [&](const char* key, long long fallback, auto baseField) -> std::int32_t {
-        if (const std::string* v = lookup(key)) {
-            if (auto n = ReadInteger(*v); n && *n != -1) return To32(*n);
-        }
-        return base ? base->*baseField : To32(fallback);
-    };
-    auto text = [&](const char* key, const char* fallback, auto baseField) -> std::string {
-        if (const std::string* v = lookup(key); v && !Trim(*v).empty()) return *v;
-        return base ? base->*baseField : std::string(fallback);
-    };
-    auto boolean = [&](const char* key, auto baseField) -> bool {
-        if (const std::string* v = lookup(key); v && !Trim(*v).empty()) return IsTrue(*v);
-        return base ? base->*baseField : false;
-    };
-    auto bevel = [&](const char* key, auto baseField) -> TsControlBevel {
-        if (const std::string* v = lookup(key)) {
-            if (auto n = ReadInteger(*v); n && *n >= 0 && *n <= 4) return static_cast<TsControlBevel>(*n);
-        }
-        return base ? base->*baseField : cbNone;
-    };
-    auto colours = [&](const char* c, const char* l, const char* t, const char* r, const char* b,
-                       auto baseField) -> TsFontColors {
-        const TsFontColors* from = base ? &(base->*baseField) : nullptr;
-        auto one = [&](const char* key, TsColor TsFontColors::*field, TsColor fallback) -> TsColor {
-            if (const std::string* v = lookup(key)) {
-                if (auto n = ReadInteger(*v); n && *n != -1) return To32(*n);
-            }
-            return from ? from->*field : fallback;
-        };
-        return TsFontColors{one(c, &TsFontColors::Color, 0), one(l, &TsFontColors::Left, -1),
-                            one(t, &TsFontColors::Top, -1), one(r, &TsFontColors::Right, -1),
-                            one(b, &TsFontColors::Bottom, -1)};
-    };
-
-    rec.ParentClass = parent;
-    rec.ClassName = name;
-    rec.Color = integer("COLOR", 0xFFFFFF, &TsSectionInfo::Color);
-    rec.Bevel = bevel("BEVEL", &TsSectionInfo::Bevel);
-    rec.FontColor = colours("FONTCOLOR", "TCLEFT", "TCTOP", "TCRIGHT", "TCBOTTOM", &TsSectionInfo::FontColor);
-    rec.HotFontColor = colours("HOTFONTCOLOR", "HOTTCLEFT", "HOTTCTOP", "HOTTCRIGHT", "HOTTCBOTTOM",
-                               &TsSectionInfo::HotFontColor);
-    rec.ReservedBoolean = boolean("RESERVEDBOOLEAN", &TsSectionInfo::ReservedBoolean);
-    rec.ShadowBlur = integer("SHADOWBLUR", 6, &TsSectionInfo::ShadowBlur);
-    // The shadow colour is never inherited.
-    rec.ShadowColor = 0;
-    if (const std::string* own = lookup("SHADOWCOLOR#OWN")) {
-        if (auto n = ReadInteger(*own); n && *n != -1) rec.ShadowColor = To32(*n);
-    }
-    rec.ShadowEnabled = boolean("SHADOWENABLED", &TsSectionInfo::ShadowEnabled);
-    rec.ShadowOffset = integer("SHADOWOFFSET", 3, &TsSectionInfo::ShadowOffset);
-    rec.ShadowTransparency = integer("SHADOWTRANSPARENCY", 50, &TsSectionInfo::ShadowTransparency);
-    rec.Transparency = integer("TRANSPARENCY", 0, &TsSectionInfo::Transparency);
-    rec.GradientPercent = integer("GRADIENTPERCENT", 0, &TsSectionInfo::GradientPercent);
-    rec.GradientData = text("GRADIENTDATA", " ", &TsSectionInfo::GradientData);
-    if (rec.GradientData != " ") rec.GradientArray = ParseGradientData(rec.GradientData);
-    rec.ImagePercent = integer("IMAGEPERCENT", 0, &TsSectionInfo::ImagePercent);
-    rec.ShowFocus = boolean("SHOWFOCUS", &TsSectionInfo::ShowFocus);
-    rec.FadingEnabled = boolean("FADINGENABLED", &TsSectionInfo::FadingEnabled);
-    rec.FadingIntervalIn = integer("FADINGINTERVALIN", 5, &TsSectionInfo::FadingIntervalIn);
-    rec.FadingIntervalOut = integer("FADINGINTERVALOUT", 5, &TsSectionInfo::FadingIntervalOut);
-    rec.FadingIterations = integer("FADINGITERATIONS", 5, &TsSectionInfo::FadingIterations);
-    rec.HotColor = integer("HOTCOLOR", 0xFFFFFF, &TsSectionInfo::HotColor);
-    rec.HotTransparency = integer("HOTTRANSPARENCY", 0, &TsSectionInfo::HotTransparency);
-    rec.HotBevel = bevel("HOTBEVEL", &TsSectionInfo::HotBevel);
-    rec.HotGradientPercent = integer("HOTGRADIENTPERCENT", 0, &TsSectionInfo::HotGradientPercent);
-    rec.HotGradientData = text("HOTGRADIENTDATA", "", &TsSectionInfo::HotGradientData);
-    rec.HotGradientArray = ParseGradientData(rec.HotGradientData);
-    rec.HotImagePercent = integer("HOTIMAGEPERCENT", 0, &TsSectionInfo::HotImagePercent);
-    rec.BorderColor1 = integer("BORDERCOLOR1", 0, &TsSectionInfo::BorderColor1);
-    rec.BorderColor2 = integer("BORDERCOLOR2", 0, &TsSectionInfo::BorderColor2);
-}
-
 void ReportSectionFailure(const std::string& name, const std::exception& e) {
     qWarning("Skin section \"%s\" could not be read completely: %s", name.c_str(), e.what());
 }
@@ -331,15 +215,17 @@ void LoadSectionsFromIni(const TsIniFile& ini) {
 
         const auto& section = sections[i];
         const auto& keys = merged[i];
-        const std::string* parent = TsIniFile::Value(section, "PARENTCLASS");
-        KeyLookup lookup = [&](const char* key) -> const std::string* {
-            if (std::string(key) == "SHADOWCOLOR#OWN") return TsIniFile::Value(section, "SHADOWCOLOR");
+        // Keys that are not inherited come from the section alone.
+        TsKeyLookup lookup = [&](const char* key) -> const std::string* {
+            if (std::string(key) == "SHADOWCOLOR" || std::string(key) == "PARENTCLASS")
+                return TsIniFile::Value(section, key);
             auto it = keys.find(key);
             return it == keys.end() ? nullptr : &it->second;
         };
         TsSectionInfo rec;
+        rec.ClassName = section.Name;
         try {
-            FillSectionFromKeys(rec, section.Name, parent ? Trim(*parent) : std::string(), lookup, nullptr);
+            FillSection(rec, lookup, nullptr);
         } catch (const std::exception& e) {
             ReportSectionFailure(section.Name, e);
         }
@@ -357,14 +243,11 @@ void AppendCommonSections(const TsIniFile& ini) {
             const int p = GetSkinIndex(parent);
             if (p >= 0) base = SectionTable()[static_cast<size_t>(p)];
         }
-        KeyLookup lookup = [&](const char* key) -> const std::string* {
-            const std::string k = std::string(key) == "SHADOWCOLOR#OWN" ? "SHADOWCOLOR" : key;
-            const std::string* v = TsIniFile::Value(section, k);
-            return v && Present(*v) ? v : nullptr;
-        };
+        TsKeyLookup lookup = [&](const char* key) { return TsIniFile::Value(section, key); };
         TsSectionInfo rec;
+        rec.ClassName = section.Name;
         try {
-            FillSectionFromKeys(rec, section.Name, parent, lookup, base ? &*base : nullptr);
+            FillSection(rec, lookup, base ? &*base : nullptr);
         } catch (const std::exception& e) {
             ReportSectionFailure(section.Name, e);
         }
@@ -392,37 +275,7 @@ double ReadVersion(const std::string& text) {
 void LoadSectionFromStored(const TsSkinGeneral& g) {
     TsSectionInfo rec;
     try {
-        rec.ParentClass = g.ParentClass;
-        rec.ClassName = g.SectionName;
-        rec.Color = g.Color;
-        rec.Bevel = g.Bevel;
-        rec.FontColor = ParseFontColors(g.FontColor);
-        rec.HotFontColor = ParseFontColors(g.HotFontColor);
-        rec.ReservedBoolean = g.ReservedBoolean;
-        rec.ShadowBlur = g.ShadowBlur;
-        rec.ShadowColor = g.ShadowColor;
-        rec.ShadowEnabled = g.ShadowEnabled;
-        rec.ShadowOffset = g.ShadowOffset;
-        rec.ShadowTransparency = g.ShadowTransparency;
-        rec.Transparency = g.Transparency;
-        rec.GradientPercent = g.GradientPercent;
-        rec.GradientData = g.GradientData;
-        rec.GradientArray = ParseGradientData(g.GradientData);
-        rec.ImagePercent = g.ImagePercent;
-        rec.ShowFocus = g.ShowFocus;
-        rec.FadingEnabled = g.FadingEnabled;
-        rec.FadingIntervalIn = g.FadingIntervalIn;
-        rec.FadingIntervalOut = g.FadingIntervalOut;
-        rec.FadingIterations = g.FadingIterations;
-        rec.HotColor = g.HotColor;
-        rec.HotTransparency = g.HotTransparency;
-        rec.HotBevel = g.HotBevel;
-        rec.HotGradientPercent = g.HotGradientPercent;
-        rec.HotGradientData = g.HotGradientData;
-        rec.HotGradientArray = ParseGradientData(g.HotGradientData);
-        rec.HotImagePercent = g.HotImagePercent;
-        rec.BorderColor1 = g.BorderColor1;
-        rec.BorderColor2 = g.BorderColor2;
+        FillSection(rec, g);
     } catch (const std::exception& e) {
         ReportSectionFailure(g.SectionName, e);
     }

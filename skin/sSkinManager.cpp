@@ -2,6 +2,7 @@
 
 #include "platform/qt/formfile.h"
 #include "skin/sCommonData.h"
+#include "skin/sSectionProperties.h"
 #include "skin/sSkinFolder.h"
 
 #include <QApplication>
@@ -48,42 +49,23 @@ TsControlBevel Bevel(const FormValue& v) {
 std::int32_t Int(const FormValue& v) { return static_cast<std::int32_t>(v.AsInteger()); }
 std::int16_t Int16(const FormValue& v) { return static_cast<std::int16_t>(v.AsInteger()); }
 
+// A section of a stored skin; its properties and their kinds come from the
+// one table of section properties.
 TsSkinGeneral ReadGeneral(const FormValue& value) {
     TsSkinGeneral g;
     for (const FormProperty& p : value.AsRecord()) {
+        const TsSectionProperty* property = FindSectionProperty(p.name);
+        if (!property) BadItem(p, "TsSkinGeneral");
         const FormValue& v = p.value;
-        const std::string& n = p.name;
-        if (n == "SectionName") g.SectionName = v.AsString();
-        else if (n == "ParentClass") g.ParentClass = v.AsString();
-        else if (n == "Color") g.Color = Int(v);
-        else if (n == "Bevel") g.Bevel = Bevel(v);
-        else if (n == "ShadowBlur") g.ShadowBlur = Int(v);
-        else if (n == "ShadowColor") g.ShadowColor = Int(v);
-        else if (n == "ShadowDontUse") g.ShadowDontUse = v.AsBoolean();
-        else if (n == "ShadowEnabled") g.ShadowEnabled = v.AsBoolean();
-        else if (n == "ReservedBoolean") g.ReservedBoolean = v.AsBoolean();
-        else if (n == "ShadowOffset") g.ShadowOffset = Int(v);
-        else if (n == "ShadowTransparency") g.ShadowTransparency = Int(v);
-        else if (n == "FontColor") g.FontColor = v.AsString();
-        else if (n == "HotFontColor") g.HotFontColor = v.AsString();
-        else if (n == "Transparency") g.Transparency = Int(v);
-        else if (n == "GradientPercent") g.GradientPercent = Int(v);
-        else if (n == "GradientData") g.GradientData = v.AsString();
-        else if (n == "ImagePercent") g.ImagePercent = Int(v);
-        else if (n == "ShowFocus") g.ShowFocus = v.AsBoolean();
-        else if (n == "FadingEnabled") g.FadingEnabled = v.AsBoolean();
-        else if (n == "FadingIntervalIn") g.FadingIntervalIn = Int(v);
-        else if (n == "FadingIntervalOut") g.FadingIntervalOut = Int(v);
-        else if (n == "FadingIterations") g.FadingIterations = Int(v);
-        else if (n == "HotColor") g.HotColor = Int(v);
-        else if (n == "HotTransparency") g.HotTransparency = Int(v);
-        else if (n == "HotBevel") g.HotBevel = Bevel(v);
-        else if (n == "HotGradientPercent") g.HotGradientPercent = Int(v);
-        else if (n == "HotGradientData") g.HotGradientData = v.AsString();
-        else if (n == "HotImagePercent") g.HotImagePercent = Int(v);
-        else if (n == "BorderColor1") g.BorderColor1 = Int(v);
-        else if (n == "BorderColor2") g.BorderColor2 = Int(v);
-        else BadItem(p, "TsSkinGeneral");
+        std::visit(
+            [&](const auto& k) {
+                using K = std::decay_t<decltype(k)>;
+                if constexpr (std::is_same_v<K, TsIntegerProperty>) g.*k.Stored = Int(v);
+                else if constexpr (std::is_same_v<K, TsBooleanProperty>) g.*k.Stored = v.AsBoolean();
+                else if constexpr (std::is_same_v<K, TsBevelProperty>) g.*k.Stored = Bevel(v);
+                else g.*k.Stored = v.AsString();  // texts and font colours
+            },
+            property->Kind);
     }
     return g;
 }

@@ -86,6 +86,7 @@ struct TsSectionInfo {
     std::int32_t HotImagePercent = 0;
     TsColor BorderColor1 = 0;
     TsColor BorderColor2 = 0;
+    friend bool operator==(const TsSectionInfo&, const TsSectionInfo&) = default;
 };
 
 // A mask inside ActiveMasterBitmap() (Bmp null, R set), or an entry with a
