@@ -125,6 +125,57 @@ TsStoredSkin ReadStoredSkin(const FormValue& value) {
     return skin;
 }
 
+// A folder path for a message: without its trailing slash, in double quotes.
+std::string Quoted(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return "\"" + folder + "\"";
+}
+
+// How the message about a refused skin folder ends.
+std::string BuiltInInstead(const std::string& folder) {
+    return "The built-in skin is used instead; to keep it without this message, remove the folder " +
+           Quoted(folder) + ".";
+}
+
+std::string ProblemText(TsPictureProblem problem) {
+    switch (problem) {
+    case TsPictureProblem::Missing: return "the file is missing";
+    case TsPictureProblem::Outside: return "the name leads outside the skin's folder";
+    case TsPictureProblem::Damaged: return "the file is damaged";
+    case TsPictureProblem::TooLarge: return "the picture is too large";
+    case TsPictureProblem::OverBudget:
+        return "the skin's pictures together would have more than " + std::to_string(sSkinPixelBudget / (1024 * 1024)) +
+               " million pixels";
+    case TsPictureProblem::TooManyKeys:
+        return "the skin names more than " + std::to_string(sMaxPictureKeys) +
+               " pictures and masks, and those from here on are left out";
+    case TsPictureProblem::OutsideMaster: return "its rectangle lies outside the master bitmap";
+    case TsPictureProblem::None: break;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string LeftOutPicturesText(const std::string& skinName, const std::string& folder,
+                                const TsSkinLoadReport& report) {
+    const auto& leftOut = report.LeftOut;
+    if (leftOut.empty()) return std::string();
+    constexpr size_t kListed = 10;
+    std::string text = "Some pictures of the skin \"" + skinName +
+                       "\" were left out, and the parts of the windows that use them are drawn without them:\n";
+    for (size_t i = 0; i < leftOut.size() && i < kListed; ++i)
+        text += "\"" + leftOut[i].Name + "\": " + ProblemText(leftOut[i].Problem) + ".\n";
+    if (leftOut.size() > kListed) text += "And " + std::to_string(leftOut.size() - kListed) + " more.\n";
+    if (!folder.empty()) {
+        text += "Mend the pictures in the folder " + Quoted(folder) +
+                ", or remove the folder to use the built-in skin instead.";
+    }
+    return text;
+}
+
+namespace {
+
 // A skin name that names one folder inside the skin directory.
 bool PlainFolderName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -231,6 +282,7 @@ void TsSkinManager::UpdateSkin() {
     data.Ready = false;
     data.SkinFile.reset();
     data.SkinPath.clear();
+    refusal_.clear();
 
     std::error_code ec;
     const std::string folder = data.SkinDirectory.empty() || !PlainFolderName(skinName_)
@@ -239,12 +291,17 @@ void TsSkinManager::UpdateSkin() {
     const std::string optionFile = folder.empty() ? std::string() : folder + sOptionFileName;
     if (!optionFile.empty() && std::filesystem::is_regular_file(optionFile, ec)) {
         std::string error;
-        data.SkinFile = TsIniFile::FromFile(optionFile, &error);
-        if (data.SkinFile) {
-            data.SkinFile->Folder = folder;
+        auto file = TsIniFile::FromFile(optionFile, &error);
+        if (!file) {
+            refusal_ = error + " " + BuiltInInstead(folder);
+        } else if (IsOldFormatSkin(*file)) {
+            refusal_ = "The skin \"" + skinName_ +
+                       "\" was made for an old version and cannot be used; please get a current version of "
+                       "this skin. " + BuiltInInstead(folder);
+        } else {
+            file->Folder = folder;
+            data.SkinFile = std::move(file);
             data.SkinPath = folder;
-        } else if (data.ShowError) {
-            data.ShowError(error);
         }
     }
     if (!data.SkinFile && !FindStoredSkin(internalSkins_, skinName_) && !internalSkins_.empty()) {
@@ -270,15 +327,22 @@ void TsSkinManager::LoadAndApply() {
     if (data.SuppressApply) {
         RefreshIndexes();
         data.Ready = true;
-        return;
+    } else {
+        data.Ready = false;
+        data.SkinChanging = true;
+        Broadcast(SM_SETNEWSKIN, 0, reinterpret_cast<std::intptr_t>(this));
+        RefreshIndexes();
+        data.SkinChanging = false;
+        Broadcast(SM_REFRESH);
+        data.Ready = true;
     }
-    data.Ready = false;
-    data.SkinChanging = true;
-    Broadcast(SM_SETNEWSKIN, 0, reinterpret_cast<std::intptr_t>(this));
-    RefreshIndexes();
-    data.SkinChanging = false;
-    Broadcast(SM_REFRESH);
-    data.Ready = true;
+    // Told once the windows wear what could be loaded.
+    std::string notice = refusal_;
+    refusal_.clear();
+    if (notice.empty()) notice = LeftOutPicturesText(skinName_, data.SkinPath, data.LoadReport);
+    if (notice.empty()) return;
+    if (data.ShowError) data.ShowError(notice);
+    else qWarning("%s", notice.c_str());
 }
 
 void TsSkinManager::RemoveSkin() {
