@@ -355,27 +355,28 @@ struct Layers {
     const TsGradArray* Gradient;
     const std::string* GradientText;
     int ImagePercent;
-    const char* PatternName;
+    bool Hot;  // the pattern is HOTPATTERN, else PATTERN
 };
 
 Layers LayersOf(const TsSectionInfo& s, int state) {
     if (state == 0)
-        return {s.Color, s.GradientPercent, &s.GradientArray, &s.GradientData, s.ImagePercent, "PATTERN"};
-    return {s.HotColor, s.HotGradientPercent, &s.HotGradientArray, &s.HotGradientData, s.HotImagePercent,
-            "HOTPATTERN"};
+        return {s.Color, s.GradientPercent, &s.GradientArray, &s.GradientData, s.ImagePercent, false};
+    return {s.HotColor, s.HotGradientPercent, &s.HotGradientArray, &s.HotGradientData, s.HotImagePercent, true};
 }
 
 // The background fill: pattern layer, gradient layer, colour layer.
 void FillBackground(int skinIndex, const std::string& sectionName, QImage& target, TsRect r, const Layers& v) {
     bool patternDrawn = false;
     if (v.ImagePercent > 0) {
-        const int mi = GetMaskIndex(skinIndex, sectionName, v.PatternName);
+        // The section's patterns were found when the skin was loaded.
+        const TsSectionLinks links = SectionLinks(skinIndex, sectionName);
+        const int mi = v.Hot ? links.HotPattern : links.Pattern;
         if (mi >= 0) {
             const TsMaskInfo& m = MaskTable()[mi];
             TileImage(target, r, m.Bmp.isNull() ? nullptr : &m.Bmp, m);
             patternDrawn = true;
         } else {
-            const int bi = GetBigPatternIndex(skinIndex, sectionName, v.PatternName);
+            const int bi = v.Hot ? links.HotBigPattern : links.BigPattern;
             if (bi >= 0) {
                 TileImage(target, r, BigPatternTable()[bi]);
                 patternDrawn = true;
@@ -592,7 +593,7 @@ void PaintItem(int skinIndex, const std::string& sectionName, TsParentInfo paren
     if (!Usable(target) || !IsValidSkinIndex(skinIndex)) return;
     if (r.Left < 0 || r.Top < 0 || r.Right > target.width() || r.Bottom > target.height()) return;
     PaintSection(skinIndex, sectionName, parent, target, p, r, state);
-    const int mi = GetMaskIndex(skinIndex, sectionName, "BORDERSMASK");
+    const int mi = SectionLinks(skinIndex, sectionName).BorderMask;
     parent.X += p.x();
     parent.Y += p.y();
     if (mi >= 0) PaintBorders(target, r, fillCentre, state, MaskTable()[mi], parent);

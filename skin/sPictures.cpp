@@ -7,6 +7,7 @@
 #include <QImageReader>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -88,20 +89,30 @@ void JpegEnd(JpegJob& job) {
 
 }  // namespace
 
-bool JpegSize(const QByteArray& data, int& width, int& height) {
+bool PictureSizeAcceptable(long long w, long long h) { return SizeAcceptable(w, h); }
+
+TsHeaderCheck JpegHeader(const QByteArray& data, int& width, int& height) {
     width = height = 0;
-    if (data.isEmpty()) return false;
+    if (data.isEmpty()) return TsHeaderCheck::Damaged;
     JpegJob job;
     std::memset(&job.cinfo, 0, sizeof job.cinfo);
-    bool ok = JpegBegin(job, reinterpret_cast<const unsigned char*>(data.constData()),
-                        static_cast<unsigned long>(data.size()));
+    const bool ok = JpegBegin(job, reinterpret_cast<const unsigned char*>(data.constData()),
+                              static_cast<unsigned long>(data.size()));
+    long long w = 0, h = 0;
     if (ok) {
-        width = static_cast<int>(job.cinfo.image_width);
-        height = static_cast<int>(job.cinfo.image_height);
-        ok = SizeAcceptable(width, height);
+        w = job.cinfo.image_width;
+        h = job.cinfo.image_height;
     }
     JpegEnd(job);
-    return ok;
+    if (!ok || w <= 0 || h <= 0) return TsHeaderCheck::Damaged;
+    if (!SizeAcceptable(w, h)) return TsHeaderCheck::TooLarge;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return TsHeaderCheck::Ok;
+}
+
+bool JpegSize(const QByteArray& data, int& width, int& height) {
+    return JpegHeader(data, width, height) == TsHeaderCheck::Ok;
 }
 
 QImage DecodeJpeg(const QByteArray& data) {
@@ -137,17 +148,98 @@ QImage To24Bit(const QImage& image) {
     return image.convertToFormat(QImage::Format_BGR888);
 }
 
-QImage DecodeBmp(const QByteArray& data) {
+namespace {
+
+std::uint32_t U16(const QByteArray& d, qsizetype at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(d[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + 1])) << 8;
+}
+
+std::uint32_t U32(const QByteArray& d, qsizetype at) { return U16(d, at) | U16(d, at + 2) << 16; }
+
+enum : std::uint32_t { kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6 };
+
+// Walks a run-length code stream from `at` and says whether it covers the
+// picture: it must end with its end mark, or run past the last row, before
+// the file ends. Runs and jumps beyond the picture's edges are the
+// decoder's to clip.
+bool RleStreamComplete(const QByteArray& d, qsizetype at, long long height, bool fourBit) {
+    const qsizetype size = d.size();
+    long long y = 0;
+    while (y < height) {
+        if (at + 2 > size) return false;
+        const unsigned count = static_cast<unsigned char>(d[at]);
+        const unsigned code = static_cast<unsigned char>(d[at + 1]);
+        at += 2;
+        if (count > 0) continue;  // a run of one value
+        if (code == 0) {          // end of the row
+            ++y;
+        } else if (code == 1) {   // end of the picture
+            return true;
+        } else if (code == 2) {   // a jump right and down
+            if (at + 2 > size) return false;
+            y += static_cast<unsigned char>(d[at + 1]);
+            at += 2;
+        } else {                  // `code` pixels as they are, padded to a whole word
+            const qsizetype bytes = fourBit ? (code + 1) / 2 : code;
+            at += bytes + (bytes & 1);
+            if (at > size) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+TsHeaderCheck BmpHeader(const QByteArray& d, int& width, int& height) {
+    width = height = 0;
     // The smallest BMP file: a 14-byte file header and a 12-byte core header.
-    if (data.size() < 26 || data[0] != 'B' || data[1] != 'M') return QImage();
+    if (d.size() < 26 || d[0] != 'B' || d[1] != 'M') return TsHeaderCheck::Damaged;
+    const std::uint32_t offset = U32(d, 10);
+    const std::uint32_t headerSize = U32(d, 14);
+    long long w = 0, h = 0;
+    std::uint32_t bits = 0, compression = kBiRgb;
+    if (headerSize == 12) {
+        w = U16(d, 18);
+        h = U16(d, 20);
+        bits = U16(d, 24);
+    } else if (headerSize >= 16 && 14 + static_cast<qsizetype>(headerSize) <= d.size() && d.size() >= 30) {
+        w = static_cast<std::int32_t>(U32(d, 18));
+        h = static_cast<std::int32_t>(U32(d, 22));
+        bits = U16(d, 28);
+        if (headerSize >= 20) compression = U32(d, 30);
+    } else {
+        return TsHeaderCheck::Damaged;
+    }
+    const bool topDown = h < 0;
+    if (topDown) h = -h;
+    if (w <= 0 || h <= 0 || offset >= static_cast<std::uint32_t>(d.size())) return TsHeaderCheck::Damaged;
+    if (!SizeAcceptable(w, h)) return TsHeaderCheck::TooLarge;
+    bool complete;
+    if (compression == kBiRgb || compression == kBiBitfields || compression == kBiAlphaBitfields) {
+        if (bits == 0 || bits > 32) return TsHeaderCheck::Damaged;
+        const long long rowBytes = (w * bits + 31) / 32 * 4;
+        complete = static_cast<long long>(offset) + rowBytes * h <= d.size();
+    } else if ((compression == kBiRle8 && bits == 8) || (compression == kBiRle4 && bits == 4)) {
+        complete = !topDown && RleStreamComplete(d, offset, h, compression == kBiRle4);
+    } else {
+        return TsHeaderCheck::Damaged;  // a coding the decoder does not read
+    }
+    if (!complete) return TsHeaderCheck::Damaged;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return TsHeaderCheck::Ok;
+}
+
+QImage DecodeBmp(const QByteArray& data) {
+    int w = 0, h = 0;
+    if (BmpHeader(data, w, h) != TsHeaderCheck::Ok) return QImage();
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "BMP");
-    const QSize size = reader.size();
-    if (!size.isValid() || !SizeAcceptable(size.width(), size.height())) return QImage();
     QImage image;
-    if (!reader.read(&image)) return QImage();
+    if (!reader.read(&image) || image.size() != QSize(w, h)) return QImage();
     return To24Bit(image);
 }
 

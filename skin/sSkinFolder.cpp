@@ -2,11 +2,10 @@
 
 #include "skin/sSkinManager.h"
 
-#include <ini.h>
-
 #include <QCoreApplication>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,46 +17,56 @@ namespace tarnlok {
 
 namespace {
 
-struct IniBuilder {
-    std::vector<TsIniFile::Section>* sections;
-};
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-extern "C" int IniEntry(void* user, const char* section, const char* name, const char* value) {
-    auto* b = static_cast<IniBuilder*>(user);
-    if (!section || !name) return 1;
-    const std::string sectionName = section;
-    if (sectionName.empty()) return 1;  // keys before the first section
-    TsIniFile::Section* target = nullptr;
-    // Entries arrive in file order, so the current section is nearly always the last one.
-    if (!b->sections->empty() && b->sections->back().Name == sectionName) {
-        target = &b->sections->back();
-    } else {
-        for (auto& s : *b->sections) {
-            if (SameText(s.Name, sectionName)) {
-                target = &s;
-                break;
-            }
-        }
-        if (!target) {
-            b->sections->push_back({sectionName, {}});
-            target = &b->sections->back();
-        }
-    }
-    const std::string key = name;
-    for (const auto& kv : target->Keys) {
-        if (SameText(kv.first, key)) return 1;  // the first value wins
-    }
-    target->Keys.emplace_back(key, value ? value : "");
-    return 1;
+// The text between b and e without blanks at either end.
+std::string TrimmedRange(const char* b, const char* e) {
+    while (b < e && IsBlank(*b)) ++b;
+    while (e > b && IsBlank(e[-1])) --e;
+    return std::string(b, e);
 }
 
 }  // namespace
 
+const std::string* TsIniFile::Section::Value(const std::string& key) const {
+    const auto it = index_.find(UpperCase(key));
+    return it == index_.end() ? nullptr : &Keys[it->second].second;
+}
+
 std::shared_ptr<TsIniFile> TsIniFile::FromText(const std::string& text) {
     auto ini = std::make_shared<TsIniFile>();
-    IniBuilder builder{&ini->sections_};
-    // Lines that are not entries are skipped; the rest is still read.
-    ini_parse_string(text.c_str(), IniEntry, &builder);
+    const char* p = text.c_str();  // ends at the first NUL byte
+    const char* const end = p + std::strlen(p);
+    if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;  // a byte-order mark
+    Section* current = nullptr;
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!eol) eol = end;
+        const std::string line = TrimmedRange(p, eol);
+        p = eol + 1;
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[') {
+            const size_t close = line.find(']');
+            if (close == std::string::npos) continue;  // not a header: skipped
+            std::string name = TrimmedRange(line.data() + 1, line.data() + close);
+            current = nullptr;
+            if (name.size() > MaxNameLength) continue;  // skipped with its entries
+            const auto [it, added] = ini->index_.try_emplace(UpperCase(name), ini->sections_.size());
+            if (added) {
+                ini->sections_.emplace_back();
+                ini->sections_.back().Name = std::move(name);
+            }
+            current = &ini->sections_[it->second];
+            continue;
+        }
+        const size_t delimiter = line.find_first_of("=:");
+        if (!current || delimiter == std::string::npos) continue;
+        std::string key = TrimmedRange(line.data(), line.data() + delimiter);
+        if (key.size() > MaxNameLength) continue;
+        if (current->index_.try_emplace(UpperCase(key), current->Keys.size()).second) {
+            current->Keys.emplace_back(std::move(key), TrimmedRange(line.data() + delimiter + 1, line.data() + line.size()));
+        }
+    }
     return ini;
 }
 
@@ -78,28 +87,20 @@ std::shared_ptr<TsIniFile> TsIniFile::FromFile(const std::string& path, std::str
         if (error) *error = "Cannot read the skin's option file \"" + path + "\".";
         return nullptr;
     }
-    // The INI reader stops at a NUL byte; a damaged file reads as far as that.
     return FromText(text);
 }
 
 const TsIniFile::Section* TsIniFile::FindSection(const std::string& name) const {
-    for (const auto& s : sections_) {
-        if (SameText(s.Name, name)) return &s;
-    }
-    return nullptr;
-}
-
-const std::string* TsIniFile::Value(const Section& section, const std::string& key) {
-    for (const auto& kv : section.Keys) {
-        if (SameText(kv.first, key)) return &kv.second;
-    }
-    return nullptr;
+    const auto it = index_.find(UpperCase(name));
+    return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 const std::string* TsIniFile::Value(const std::string& section, const std::string& key) const {
     const Section* s = FindSection(section);
-    return s ? Value(*s, key) : nullptr;
+    return s ? s->Value(key) : nullptr;
 }
+
+bool IsOldFormatSkin(const TsIniFile& file) { return file.FindSection("TSEDIT") != nullptr; }
 
 std::string DefaultSkinDirectory() {
     std::string base;
@@ -152,17 +153,20 @@ bool Inside(const fs::path& folder, const fs::path& file) {
     return p != file.end();
 }
 
-std::string ResolveInside(const std::string& folder, const std::string& name) {
+std::string ResolveInside(const std::string& folder, const std::string& name, TsPictureProblem& problem) {
+    problem = TsPictureProblem::Missing;
     if (folder.empty() || name.empty()) return std::string();
     std::string rel = name;
     for (char& c : rel) {
         if (c == '\\') c = '/';
     }
+    problem = TsPictureProblem::Outside;
     if (rel[0] == '/' || rel.find(':') != std::string::npos) return std::string();
     fs::path relPath(rel);
     for (const auto& part : relPath) {
         if (part == "..") return std::string();
     }
+    problem = TsPictureProblem::Missing;
     std::error_code ec;
     const fs::path base = fs::canonical(fs::path(folder), ec);
     if (ec) return std::string();
@@ -191,18 +195,29 @@ std::string ResolveInside(const std::string& folder, const std::string& name) {
         candidate = walk;
     }
     const fs::path real = fs::canonical(candidate, ec);
-    if (ec || !Inside(base, real) || !fs::is_regular_file(real, ec)) return std::string();
+    if (ec) return std::string();
+    if (!Inside(base, real)) {
+        problem = TsPictureProblem::Outside;
+        return std::string();
+    }
+    if (!fs::is_regular_file(real, ec)) return std::string();
+    problem = TsPictureProblem::None;
     return real.string();
 }
 
 }  // namespace
 
-std::string ResolveSkinFile(const std::string& folder, const std::string& name) {
+std::string ResolveSkinFile(const std::string& folder, const std::string& name, TsPictureProblem* problem) {
+    TsPictureProblem why = TsPictureProblem::Missing;
+    std::string path;
     try {
-        return ResolveInside(folder, name);
+        path = ResolveInside(folder, name, why);
     } catch (const std::exception&) {
-        return std::string();  // an unreadable folder: the picture counts as missing
+        path.clear();  // an unreadable folder: the picture counts as missing
+        why = TsPictureProblem::Missing;
     }
+    if (problem) *problem = why;
+    return path;
 }
 
 }  // namespace tarnlok

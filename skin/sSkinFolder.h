@@ -4,22 +4,41 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace tarnlok {
 
-// An INI text: sections and their keys in file order. Names are looked up
-// ignoring case; the first of two equal names wins.
+// An INI text: sections and their keys in file order. Every section header
+// counts, also one without keys; a header that repeats an earlier name
+// (ignoring case) adds to that section. Of two equal key names in one
+// section the first wins. Names are looked up ignoring case, in hash tables.
+//
+// The reading: lines end at "\n" (a "\r" before it is dropped); blanks
+// round names and values are dropped; lines that begin with ";" or "#" are
+// comments; "[name]" starts a section; "key=value" (or "key:value") is an
+// entry, and the value runs to the end of the line, whatever its length and
+// whatever it holds. Other lines, entries before the first section, names
+// longer than MaxNameLength and the entries of a section with such a name
+// are skipped. The text ends at its first NUL byte.
 class TsIniFile {
 public:
     struct Section {
         std::string Name;
         std::vector<std::pair<std::string, std::string>> Keys;
+        // The value of a key, or null.
+        const std::string* Value(const std::string& key) const;
+
+    private:
+        friend class TsIniFile;
+        std::unordered_map<std::string, size_t> index_;  // upper-case key -> position in Keys
     };
 
     // Option files larger than this are refused.
     static constexpr long long MaxFileBytes = 1024 * 1024;
+    // Section and key names are at most this long.
+    static constexpr size_t MaxNameLength = 1024;
 
     static std::shared_ptr<TsIniFile> FromText(const std::string& text);
     // Null when the file is missing, unreadable or too large; `error` says why.
@@ -29,7 +48,6 @@ public:
     const Section* FindSection(const std::string& name) const;
     // The key's value, or null when the section or the key is missing.
     const std::string* Value(const std::string& section, const std::string& key) const;
-    static const std::string* Value(const Section& section, const std::string& key);
 
     // The folder that picture names are relative to (with a trailing '/'),
     // or empty for text that did not come from a skin folder.
@@ -37,7 +55,11 @@ public:
 
 private:
     std::vector<Section> sections_;
+    std::unordered_map<std::string, size_t> index_;  // upper-case name -> position in sections_
 };
+
+// A skin made for an older, incompatible format: it has a section "TSEDIT".
+bool IsOldFormatSkin(const TsIniFile& file);
 
 // The per-user folder that stands for the skin directory "c:\Skins":
 // $XDG_DATA_HOME/tarnlok/skins/, or ~/.local/share/tarnlok/skins/.
@@ -49,13 +71,27 @@ std::string AbsoluteSkinDirectory(const std::string& skinDirectory);
 // The folder of the running program, with a trailing '/'.
 std::string ProgramFolder();
 
+// Why a picture of a skin could not be used.
+enum class TsPictureProblem {
+    None,
+    Missing,        // no such file in the skin's folder
+    Outside,        // the name leads outside the skin's folder
+    Damaged,        // not a picture, or not a whole one
+    TooLarge,       // the file or the picture is larger than the limits allow
+    OverBudget,     // the skin's pictures together would exceed the pixel budget
+    TooManyKeys,    // the skin names more pictures than it may
+    OutsideMaster,  // a mask whose rectangle lies outside the master bitmap
+};
+
 // The file that a picture name of an option file stands for, when it exists
 // inside `folder` (a skin folder with a trailing '/'). Names are relative to
 // the folder; absolute names, ".." steps and links that lead outside the
 // folder give an empty result. When the exact name is missing, a name that
 // differs only in case is accepted (skins are often made on systems that
-// ignore case).
-std::string ResolveSkinFile(const std::string& folder, const std::string& name);
+// ignore case). `problem`, when given, says why the result is empty
+// (Missing or Outside).
+std::string ResolveSkinFile(const std::string& folder, const std::string& name,
+                            TsPictureProblem* problem = nullptr);
 
 // Name of the option file inside a skin folder.
 inline const char* const sOptionFileName = "Options.dat";

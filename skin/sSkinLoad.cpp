@@ -1,16 +1,27 @@
 // Loading a skin into the tables: from a stored skin, or from the option
 // file of a skin folder, followed in both cases by the common sections.
+//
+// A skin folder is outside input, so its pictures are taken with care: each
+// picture file is read and decoded at most once per loading step and shared
+// by every key that names it; a picture's size is read from its header
+// before it is decoded; the pictures of a skin together may not exceed a
+// pixel budget, nor the keys that name pictures a fixed number; every mask
+// rectangle is clipped to the master bitmap. What is left out, and why, is
+// noted in the skin data holder's load report for the manager to tell.
 #include "skin/sPictures.h"
+#include "skin/sSectionProperties.h"
 #include "skin/sSkinFolder.h"
 #include "skin/sSkinManager.h"
 
 #include <QDebug>
+#include <QHashFunctions>
 
 #include <algorithm>
-#include <functional>
+#include <filesystem>
 #include <limits>
-#include <map>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace tarnlok {
 
@@ -25,41 +36,6 @@ std::string Trim(const std::string& s) {
     if (b == std::string::npos) return std::string();
     const size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
-}
-
-// An integer as option files write it: decimal, or hexadecimal after "$"
-// or "0x". Anything else is no value.
-std::optional<long long> ReadInteger(const std::string& text) {
-    std::string t = Trim(text);
-    if (t.empty()) return std::nullopt;
-    int base = 10;
-    size_t start = 0;
-    bool negative = false;
-    if (t[0] == '-' || t[0] == '+') {
-        negative = t[0] == '-';
-        start = 1;
-    }
-    if (t.compare(start, 1, "$") == 0) {
-        base = 16;
-        start += 1;
-    } else if (t.size() > start + 1 && t[start] == '0' && (t[start + 1] == 'x' || t[start + 1] == 'X')) {
-        base = 16;
-        start += 2;
-    }
-    if (start >= t.size() || t.size() - start > 18) return std::nullopt;
-    long long value = 0;
-    for (size_t i = start; i < t.size(); ++i) {
-        const char c = t[i];
-        int digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return std::nullopt;
-        // Saturate rather than overflow: callers clamp to their field's range.
-        constexpr long long kLimit = std::numeric_limits<long long>::max() / 16 - 16;
-        value = value > kLimit ? kLimit : value * base + digit;
-    }
-    return negative ? -value : value;
 }
 
 std::int32_t To32(long long v) {
@@ -101,15 +77,15 @@ bool ReadMaskValue(const std::string& value, TsMaskInfo& mask) {
     if (rect.size() < 4 || nums.size() < 2) return false;
     long long r[4];
     for (int i = 0; i < 4; ++i) {
-        const auto v = ReadInteger(rect[static_cast<size_t>(i)]);
+        const auto v = ReadFileInteger(rect[static_cast<size_t>(i)]);
         if (!v) return false;
         r[i] = *v;
     }
-    const auto count = ReadInteger(nums[0]);
-    const auto type = ReadInteger(nums[1]);
+    const auto count = ReadFileInteger(nums[0]);
+    const auto type = ReadFileInteger(nums[1]);
     if (!count || !type) return false;
     std::optional<long long> border;
-    if (nums.size() > 2) border = ReadInteger(nums[2]);
+    if (nums.size() > 2) border = ReadFileInteger(nums[2]);
     mask.R = TsRect{To32(r[0]), To32(r[1]), To32(r[2]), To32(r[3])};
     mask.ImageCount = To16(std::max<long long>(*count, 1));
     mask.MaskType = To16(std::max<long long>(*type, 0));
@@ -117,258 +93,297 @@ bool ReadMaskValue(const std::string& value, TsMaskInfo& mask) {
     return true;
 }
 
+// ---- the pictures of one load ----
+
+TsSkinLoadReport& Report() { return GlobalSkinData().LoadReport; }
+
+// What has been reported in this load, so that each picture is named once.
+std::unordered_set<std::string>& Reported() {
+    static std::unordered_set<std::string> reported;
+    return reported;
+}
+
+void StartReport() {
+    Report() = TsSkinLoadReport();
+    Reported().clear();
+}
+
+// `key` tells pictures apart: a file's path where there is one.
+void LeaveOut(const std::string& name, TsPictureProblem problem, const std::string& key) {
+    if (Reported().insert(std::to_string(static_cast<int>(problem)) + ":" + key).second)
+        Report().LeftOut.push_back({name, problem});
+}
+
+std::string MaskName(const std::string& section, const std::string& key) { return section + "." + key; }
+
+// Counts a key that names a picture or a mask; false once there are more
+// than the skin may have.
+bool TakePictureKey(const std::string& section, const std::string& key) {
+    if (++Report().PictureKeys <= sMaxPictureKeys) return true;
+    LeaveOut(MaskName(section, key), TsPictureProblem::TooManyKeys, std::string());
+    return false;
+}
+
+enum class Kind : char { Bmp = 'B', Jpeg = 'J' };
+
+// A picture as the tables take it: a bitmap, or a big JPEG that stays compressed.
+struct Picture {
+    QImage Image;
+    QByteArray Jpeg;  // set for a big pattern
+    TsPictureProblem Problem = TsPictureProblem::None;
+};
+
+// Reads the header, charges the budget, then decodes.
+Picture Decode(const QByteArray& bytes, Kind kind) {
+    Picture p;
+    int w = 0, h = 0;
+    switch (kind == Kind::Bmp ? BmpHeader(bytes, w, h) : JpegHeader(bytes, w, h)) {
+    case TsHeaderCheck::Damaged: p.Problem = TsPictureProblem::Damaged; return p;
+    case TsHeaderCheck::TooLarge: p.Problem = TsPictureProblem::TooLarge; return p;
+    case TsHeaderCheck::Ok: break;
+    }
+    const long long pixels = static_cast<long long>(w) * h;
+    if (Report().Pixels + pixels > sSkinPixelBudget) {
+        p.Problem = TsPictureProblem::OverBudget;
+        return p;
+    }
+    ++Report().Decodes;
+    QImage image = kind == Kind::Bmp ? DecodeBmp(bytes) : DecodeJpeg(bytes);
+    if (image.isNull() || image.width() == 0) {
+        p.Problem = TsPictureProblem::Damaged;
+        return p;
+    }
+    Report().Pixels += pixels;
+    // Big patterns stay compressed and are decoded whenever drawn.
+    if (kind == Kind::Jpeg && pixels >= sBigPatternPixels) p.Jpeg = bytes;
+    else p.Image = std::move(image);
+    return p;
+}
+
+// The pictures that the keys of an option file name, one entry per file.
+class FolderPictures {
+public:
+    explicit FolderPictures(std::string folder) : folder_(std::move(folder)) {}
+
+    // The picture a key's value names; its Problem says why there is none.
+    const Picture& Get(const std::string& value, Kind kind) {
+        const std::string name = Trim(value);
+        const std::string nameKey = static_cast<char>(kind) + name;
+        if (const auto it = byName_.find(nameKey); it != byName_.end()) return *it->second;
+        TsPictureProblem why = TsPictureProblem::None;
+        const std::string path = ResolveSkinFile(folder_, name, &why);
+        // Paths begin with "/", so names that lead nowhere have keys of their own.
+        const std::string fileKey = static_cast<char>(kind) + (path.empty() ? "?" + name : path);
+        auto [it, added] = byFile_.try_emplace(fileKey);
+        Picture& p = it->second;
+        if (added) {
+            if (path.empty()) p.Problem = why;
+            else p = Load(path, kind);
+        }
+        byName_.emplace(nameKey, &p);
+        if (p.Problem != TsPictureProblem::None) LeaveOut(name, p.Problem, fileKey);
+        return p;
+    }
+
+private:
+    static Picture Load(const std::string& path, Kind kind) {
+        Picture p;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        QByteArray bytes;
+        if (!ec && size > static_cast<std::uintmax_t>(sMaxPictureFileBytes)) p.Problem = TsPictureProblem::TooLarge;
+        else if (!ReadPictureFile(path, bytes)) p.Problem = TsPictureProblem::Missing;
+        else p = Decode(bytes, kind);
+        return p;
+    }
+
+    std::string folder_;
+    std::unordered_map<std::string, Picture> byFile_;
+    std::unordered_map<std::string, const Picture*> byName_;
+};
+
+// The pictures of a stored skin, one entry per distinct file content.
+class StoredPictures {
+public:
+    const Picture& Get(const QByteArray& bytes, Kind kind, const std::string& name) {
+        auto [it, added] = byContent_.try_emplace(Key{bytes, kind});
+        if (added) it->second = Decode(bytes, kind);
+        if (it->second.Problem != TsPictureProblem::None) LeaveOut(name, it->second.Problem, name);
+        return it->second;
+    }
+
+private:
+    struct Key {
+        QByteArray Bytes;
+        Kind K;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return qHash(k.Bytes) ^ static_cast<size_t>(k.K); }
+    };
+    std::unordered_map<Key, Picture, KeyHash> byContent_;
+};
+
 std::string FolderOf(const TsIniFile& ini) {
     return ini.Folder.empty() ? GlobalSkinData().SkinPath : ini.Folder;
 }
 
-QImage LoadBmpFile(const std::string& folder, const std::string& name) {
-    const std::string path = ResolveSkinFile(folder, Trim(name));
-    QByteArray data;
-    if (path.empty() || !ReadPictureFile(path, data)) return QImage();
-    QImage image = DecodeBmp(data);
-    if (image.isNull()) qWarning("Skin picture \"%s\" is damaged and is left out.", path.c_str());
-    return image;
-}
-
 void LoadMasksFromIni(const TsIniFile& ini, bool withMaster) {
-    const std::string folder = FolderOf(ini);
+    FolderPictures pictures(FolderOf(ini));
     if (withMaster) {
         if (const std::string* name = ini.Value("GLOBALINFO", "MASTERBITMAP")) {
-            ActiveMasterBitmap() = LoadBmpFile(folder, *name);
+            ActiveMasterBitmap() = pictures.Get(*name, Kind::Bmp).Image;
         }
     }
     for (const auto& section : ini.Sections()) {
         for (const auto& [key, value] : section.Keys) {
             const std::string upper = UpperCase(value);
+            const bool inMaster = Contains(upper, "#");
+            if (!inMaster && !Contains(upper, ".BMP")) continue;
+            if (!TakePictureKey(section.Name, key)) continue;
             TsMaskInfo mask;
             mask.SectionName = UpperCase(section.Name);
             mask.PropertyName = UpperCase(key);
-            if (Contains(upper, "#")) {
+            if (inMaster) {
                 if (ActiveMasterBitmap().isNull() || !ReadMaskValue(value, mask)) continue;
-            } else if (Contains(upper, ".BMP")) {
-                mask.Bmp = LoadBmpFile(folder, value);
-                if (mask.Bmp.isNull() || mask.Bmp.width() == 0) continue;
-                // Three states of three cells each, the images above their masks.
+            } else {
+                mask.Bmp = pictures.Get(value, Kind::Bmp).Image;
+                if (mask.Bmp.isNull()) continue;
+                // A picture of its own is laid out as three states of three
+                // by three cells, the images above their blending masks.
                 mask.ImageCount = 3;
                 mask.MaskType = 1;
-            } else {
-                continue;
             }
             MaskTable().push_back(std::move(mask));
         }
     }
 }
 
-// Adds a JPEG pattern by the size rule. False when the picture is damaged.
-bool AddPattern(const QByteArray& jpeg, const std::string& section, const std::string& property) {
-    QImage decoded = DecodeJpeg(jpeg);
-    if (decoded.isNull() || decoded.width() == 0) return false;
-    if (static_cast<long long>(decoded.width()) * decoded.height() >= sBigPatternPixels) {
-        BigPatternTable().push_back({jpeg, UpperCase(property), UpperCase(section)});
-    } else {
+// Clips every rectangle of the master bitmap to it, so that the painters
+// never meet one that is not; a mask left without pixels is removed.
+void ClipMasksToMaster() {
+    const QImage& master = ActiveMasterBitmap();
+    if (master.isNull()) return;  // nothing is drawn from masks without one
+    auto& table = MaskTable();
+    std::erase_if(table, [&](TsMaskInfo& m) {
+        if (!m.Bmp.isNull()) return false;
+        TsRect& r = m.R;
+        r.Left = std::max(r.Left, 0);
+        r.Top = std::max(r.Top, 0);
+        r.Right = std::min(r.Right, master.width());
+        r.Bottom = std::min(r.Bottom, master.height());
+        if (!r.IsEmpty()) return false;
+        r = TsRect();
+        if (m.ImageCount <= 0) return false;  // an item without images keeps its place
+        const std::string name = MaskName(m.SectionName, m.PropertyName);
+        LeaveOut(name, TsPictureProblem::OutsideMaster, name);
+        return true;
+    });
+}
+
+void AddPattern(const Picture& p, const std::string& section, const std::string& property) {
+    if (!p.Jpeg.isEmpty()) {
+        BigPatternTable().push_back({p.Jpeg, UpperCase(property), UpperCase(section)});
+    } else if (!p.Image.isNull()) {
         TsMaskInfo mask;
-        mask.Bmp = std::move(decoded);
+        mask.Bmp = p.Image;
         mask.SectionName = UpperCase(section);
         mask.PropertyName = UpperCase(property);
         MaskTable().push_back(std::move(mask));
     }
-    return true;
 }
 
 void LoadPatternsFromIni(const TsIniFile& ini) {
-    const std::string folder = FolderOf(ini);
+    FolderPictures pictures(FolderOf(ini));
     for (const auto& section : ini.Sections()) {
         for (const auto& [key, value] : section.Keys) {
             const std::string upper = UpperCase(value);
             if (!Contains(upper, ".JPG") && !Contains(upper, ".JPEG")) continue;
-            const std::string path = ResolveSkinFile(folder, Trim(value));
-            QByteArray data;
-            if (path.empty() || !ReadPictureFile(path, data)) continue;
-            if (!AddPattern(data, section.Name, key)) {
-                qWarning("Skin picture \"%s\" is damaged and is left out.", path.c_str());
-            }
+            if (!TakePictureKey(section.Name, key)) continue;
+            AddPattern(pictures.Get(value, Kind::Jpeg), section.Name, key);
         }
     }
 }
 
 // ---- sections ----
 
-using KeyLookup = std::function<const std::string*(const char* key)>;
-
-bool IsTrue(const std::string& s) { return UpperCase(Trim(s)) == "TRUE"; }
-
-// Fills `rec` field by field in table order. Keys that `lookup` does not
-// give come from `base` (a loaded parent section) when there is one, else
-// from the fallback values. A gradient text that cannot be read throws and
-// leaves the later fields at zero.
-void FillSectionFromKeys(TsSectionInfo& rec, const std::string& name, const std::string& parent,
-                         const KeyLookup& lookup, const TsSectionInfo* base) {
-    auto integer = [&](const char* key, long long fallback, auto baseField) -> std::int32_t {
-        if (const std::string* v = lookup(key)) {
-            if (auto n = ReadInteger(*v); n && *n != -1) return To32(*n);
-        }
-        return base ? base->*baseField : To32(fallback);
-    };
-    auto text = [&](const char* key, const char* fallback, auto baseField) -> std::string {
-        if (const std::string* v = lookup(key); v && !Trim(*v).empty()) return *v;
-        return base ? base->*baseField : std::string(fallback);
-    };
-    auto boolean = [&](const char* key, auto baseField) -> bool {
-        if (const std::string* v = lookup(key); v && !Trim(*v).empty()) return IsTrue(*v);
-        return base ? base->*baseField : false;
-    };
-    auto bevel = [&](const char* key, auto baseField) -> TsControlBevel {
-        if (const std::string* v = lookup(key)) {
-            if (auto n = ReadInteger(*v); n && *n >= 0 && *n <= 4) return static_cast<TsControlBevel>(*n);
-        }
-        return base ? base->*baseField : cbNone;
-    };
-    auto colours = [&](const char* c, const char* l, const char* t, const char* r, const char* b,
-                       auto baseField) -> TsFontColors {
-        const TsFontColors* from = base ? &(base->*baseField) : nullptr;
-        auto one = [&](const char* key, TsColor TsFontColors::*field, TsColor fallback) -> TsColor {
-            if (const std::string* v = lookup(key)) {
-                if (auto n = ReadInteger(*v); n && *n != -1) return To32(*n);
-            }
-            return from ? from->*field : fallback;
-        };
-        return TsFontColors{one(c, &TsFontColors::Color, 0), one(l, &TsFontColors::Left, -1),
-                            one(t, &TsFontColors::Top, -1), one(r, &TsFontColors::Right, -1),
-                            one(b, &TsFontColors::Bottom, -1)};
-    };
-
-    rec.ParentClass = parent;
-    rec.ClassName = name;
-    rec.Color = integer("COLOR", 0xFFFFFF, &TsSectionInfo::Color);
-    rec.Bevel = bevel("BEVEL", &TsSectionInfo::Bevel);
-    rec.FontColor = colours("FONTCOLOR", "TCLEFT", "TCTOP", "TCRIGHT", "TCBOTTOM", &TsSectionInfo::FontColor);
-    rec.HotFontColor = colours("HOTFONTCOLOR", "HOTTCLEFT", "HOTTCTOP", "HOTTCRIGHT", "HOTTCBOTTOM",
-                               &TsSectionInfo::HotFontColor);
-    rec.ReservedBoolean = boolean("RESERVEDBOOLEAN", &TsSectionInfo::ReservedBoolean);
-    rec.ShadowBlur = integer("SHADOWBLUR", 6, &TsSectionInfo::ShadowBlur);
-    // The shadow colour is never inherited.
-    rec.ShadowColor = 0;
-    if (const std::string* own = lookup("SHADOWCOLOR#OWN")) {
-        if (auto n = ReadInteger(*own); n && *n != -1) rec.ShadowColor = To32(*n);
-    }
-    rec.ShadowEnabled = boolean("SHADOWENABLED", &TsSectionInfo::ShadowEnabled);
-    rec.ShadowOffset = integer("SHADOWOFFSET", 3, &TsSectionInfo::ShadowOffset);
-    rec.ShadowTransparency = integer("SHADOWTRANSPARENCY", 50, &TsSectionInfo::ShadowTransparency);
-    rec.Transparency = integer("TRANSPARENCY", 0, &TsSectionInfo::Transparency);
-    rec.GradientPercent = integer("GRADIENTPERCENT", 0, &TsSectionInfo::GradientPercent);
-    rec.GradientData = text("GRADIENTDATA", " ", &TsSectionInfo::GradientData);
-    if (rec.GradientData != " ") rec.GradientArray = ParseGradientData(rec.GradientData);
-    rec.ImagePercent = integer("IMAGEPERCENT", 0, &TsSectionInfo::ImagePercent);
-    rec.ShowFocus = boolean("SHOWFOCUS", &TsSectionInfo::ShowFocus);
-    rec.FadingEnabled = boolean("FADINGENABLED", &TsSectionInfo::FadingEnabled);
-    rec.FadingIntervalIn = integer("FADINGINTERVALIN", 5, &TsSectionInfo::FadingIntervalIn);
-    rec.FadingIntervalOut = integer("FADINGINTERVALOUT", 5, &TsSectionInfo::FadingIntervalOut);
-    rec.FadingIterations = integer("FADINGITERATIONS", 5, &TsSectionInfo::FadingIterations);
-    rec.HotColor = integer("HOTCOLOR", 0xFFFFFF, &TsSectionInfo::HotColor);
-    rec.HotTransparency = integer("HOTTRANSPARENCY", 0, &TsSectionInfo::HotTransparency);
-    rec.HotBevel = bevel("HOTBEVEL", &TsSectionInfo::HotBevel);
-    rec.HotGradientPercent = integer("HOTGRADIENTPERCENT", 0, &TsSectionInfo::HotGradientPercent);
-    rec.HotGradientData = text("HOTGRADIENTDATA", "", &TsSectionInfo::HotGradientData);
-    rec.HotGradientArray = ParseGradientData(rec.HotGradientData);
-    rec.HotImagePercent = integer("HOTIMAGEPERCENT", 0, &TsSectionInfo::HotImagePercent);
-    rec.BorderColor1 = integer("BORDERCOLOR1", 0, &TsSectionInfo::BorderColor1);
-    rec.BorderColor2 = integer("BORDERCOLOR2", 0, &TsSectionInfo::BorderColor2);
-}
-
 void ReportSectionFailure(const std::string& name, const std::exception& e) {
     qWarning("Skin section \"%s\" could not be read completely: %s", name.c_str(), e.what());
 }
 
-// A value is missing when it is absent, empty or -1; such keys come from
-// the parent section.
-bool Present(const std::string& value) {
-    const std::string t = Trim(value);
-    return !t.empty() && t != "-1";
+// The room for the gradients of the sections being loaded.
+TsGradientRoom& GradientRoom() {
+    static TsGradientRoom room;
+    return room;
 }
 
-void LoadSectionsFromIni(const TsIniFile& ini) {
-    const auto& sections = ini.Sections();
-    // The keys of every section merged with those of its parents, each
-    // section resolved once, parents first; a loop of parents is cut where
-    // it closes.
-    std::vector<std::map<std::string, std::string>> merged(sections.size());
-    std::vector<int> state(sections.size(), 0);  // 0 new, 1 resolving, 2 done
-    auto indexOf = [&](const std::string& name) -> int {
-        for (size_t i = 0; i < sections.size(); ++i) {
-            if (SameText(sections[i].Name, name)) return static_cast<int>(i);
-        }
-        return -1;
-    };
-    auto resolve = [&](size_t i) {
-        if (state[i] != 0) return;
-        state[i] = 1;
-        std::map<std::string, std::string> keys;
-        if (const std::string* parent = TsIniFile::Value(sections[i], "PARENTCLASS")) {
-            const int p = indexOf(Trim(*parent));
-            // Parents are resolved first; one that is not yet is where a loop closes.
-            if (p >= 0 && static_cast<size_t>(p) != i && state[static_cast<size_t>(p)] == 2) {
-                keys = merged[static_cast<size_t>(p)];
-            }
-        }
-        for (const auto& [k, v] : sections[i].Keys) {
-            if (Present(v)) keys[UpperCase(k)] = v;
-        }
-        merged[i] = std::move(keys);
-        state[i] = 2;
-    };
-
-    for (size_t i = 0; i < sections.size(); ++i) {
-        // Resolve iteratively from the deepest unresolved parent so that a
-        // long chain does not recurse deeply.
-        std::vector<size_t> chain;
-        for (int j = static_cast<int>(i); j >= 0 && state[static_cast<size_t>(j)] == 0;) {
-            if (std::find(chain.begin(), chain.end(), static_cast<size_t>(j)) != chain.end()) break;
-            chain.push_back(static_cast<size_t>(j));
-            const std::string* parent = TsIniFile::Value(sections[static_cast<size_t>(j)], "PARENTCLASS");
-            j = parent ? indexOf(Trim(*parent)) : -1;
-        }
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) resolve(*it);
-
-        const auto& section = sections[i];
-        const auto& keys = merged[i];
-        const std::string* parent = TsIniFile::Value(section, "PARENTCLASS");
-        KeyLookup lookup = [&](const char* key) -> const std::string* {
-            if (std::string(key) == "SHADOWCOLOR#OWN") return TsIniFile::Value(section, "SHADOWCOLOR");
-            auto it = keys.find(key);
-            return it == keys.end() ? nullptr : &it->second;
-        };
-        TsSectionInfo rec;
-        try {
-            FillSectionFromKeys(rec, section.Name, parent ? Trim(*parent) : std::string(), lookup, nullptr);
-        } catch (const std::exception& e) {
-            ReportSectionFailure(section.Name, e);
-        }
-        SectionTable().push_back(std::move(rec));
+// Fills one section of an option file. ClassName is set first, so that a
+// failure later on leaves the name in place.
+void FillFromFile(TsSectionInfo& rec, const TsIniFile::Section& section, const TsSectionInfo* parent) {
+    rec.ClassName = section.Name;
+    try {
+        FillSection(rec, [&section](const char* key) { return section.Value(key); }, parent, &GradientRoom());
+    } catch (const std::exception& e) {
+        ReportSectionFailure(section.Name, e);
     }
 }
 
-// Common sections inherit from sections already in the table.
+int SectionPosition(const TsIniFile& ini, const std::string& name) {
+    const TsIniFile::Section* s = ini.FindSection(name);
+    return s ? static_cast<int>(s - ini.Sections().data()) : -1;
+}
+
+// One TsSectionInfo per section of the file, in file order. A section takes
+// what it lacks from its PARENTCLASS section, which is therefore filled
+// first; each loop of parents is cut once, where it would close.
+void LoadSectionsFromIni(const TsIniFile& ini) {
+    const auto& sections = ini.Sections();
+    const size_t n = sections.size();
+    std::vector<int> parents(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        if (const std::string* parent = sections[i].Value("PARENTCLASS")) parents[i] = SectionPosition(ini, Trim(*parent));
+    }
+    parents = CutParentLoops(std::move(parents));
+
+    auto& table = SectionTable();
+    const size_t first = table.size();
+    table.resize(first + n);
+    std::vector<bool> filled(n, false);
+    std::vector<int> chain;
+    for (size_t i = 0; i < n; ++i) {
+        chain.clear();
+        for (int j = static_cast<int>(i); j >= 0 && !filled[static_cast<size_t>(j)]; j = parents[static_cast<size_t>(j)])
+            chain.push_back(j);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const auto j = static_cast<size_t>(*it);
+            const int p = parents[j];
+            FillFromFile(table[first + j], sections[j], p >= 0 ? &table[first + static_cast<size_t>(p)] : nullptr);
+            filled[j] = true;
+        }
+    }
+}
+
+// Common sections inherit from a section already in the table, or from an
+// earlier common section.
 void AppendCommonSections(const TsIniFile& ini) {
-    for (const auto& section : ini.Sections()) {
-        const std::string* parentKey = TsIniFile::Value(section, "PARENTCLASS");
-        const std::string parent = parentKey ? Trim(*parentKey) : std::string();
-        std::optional<TsSectionInfo> base;
-        if (!parent.empty()) {
-            const int p = GetSkinIndex(parent);
-            if (p >= 0) base = SectionTable()[static_cast<size_t>(p)];
+    const auto& sections = ini.Sections();
+    auto& table = SectionTable();
+    const size_t first = table.size();
+    std::vector<int> parents(sections.size(), -1);
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const std::string* key = sections[i].Value("PARENTCLASS");
+        const std::string name = key ? Trim(*key) : std::string();
+        if (name.empty()) continue;
+        parents[i] = GetSkinIndex(name);
+        if (parents[i] < 0) {
+            const int j = SectionPosition(ini, name);
+            if (j >= 0 && static_cast<size_t>(j) < i) parents[i] = static_cast<int>(first) + j;
         }
-        KeyLookup lookup = [&](const char* key) -> const std::string* {
-            const std::string k = std::string(key) == "SHADOWCOLOR#OWN" ? "SHADOWCOLOR" : key;
-            const std::string* v = TsIniFile::Value(section, k);
-            return v && Present(*v) ? v : nullptr;
-        };
-        TsSectionInfo rec;
-        try {
-            FillSectionFromKeys(rec, section.Name, parent, lookup, base ? &*base : nullptr);
-        } catch (const std::exception& e) {
-            ReportSectionFailure(section.Name, e);
-        }
-        SectionTable().push_back(std::move(rec));
+    }
+    table.resize(first + sections.size());
+    for (size_t i = 0; i < sections.size(); ++i) {
+        const int p = parents[i];
+        FillFromFile(table[first + i], sections[i], p >= 0 ? &table[static_cast<size_t>(p)] : nullptr);
     }
 }
 
@@ -389,58 +404,22 @@ double ReadVersion(const std::string& text) {
     return any ? whole + fraction : 0;
 }
 
-void LoadSectionFromStored(const TsSkinGeneral& g) {
-    TsSectionInfo rec;
-    try {
-        rec.ParentClass = g.ParentClass;
-        rec.ClassName = g.SectionName;
-        rec.Color = g.Color;
-        rec.Bevel = g.Bevel;
-        rec.FontColor = ParseFontColors(g.FontColor);
-        rec.HotFontColor = ParseFontColors(g.HotFontColor);
-        rec.ReservedBoolean = g.ReservedBoolean;
-        rec.ShadowBlur = g.ShadowBlur;
-        rec.ShadowColor = g.ShadowColor;
-        rec.ShadowEnabled = g.ShadowEnabled;
-        rec.ShadowOffset = g.ShadowOffset;
-        rec.ShadowTransparency = g.ShadowTransparency;
-        rec.Transparency = g.Transparency;
-        rec.GradientPercent = g.GradientPercent;
-        rec.GradientData = g.GradientData;
-        rec.GradientArray = ParseGradientData(g.GradientData);
-        rec.ImagePercent = g.ImagePercent;
-        rec.ShowFocus = g.ShowFocus;
-        rec.FadingEnabled = g.FadingEnabled;
-        rec.FadingIntervalIn = g.FadingIntervalIn;
-        rec.FadingIntervalOut = g.FadingIntervalOut;
-        rec.FadingIterations = g.FadingIterations;
-        rec.HotColor = g.HotColor;
-        rec.HotTransparency = g.HotTransparency;
-        rec.HotBevel = g.HotBevel;
-        rec.HotGradientPercent = g.HotGradientPercent;
-        rec.HotGradientData = g.HotGradientData;
-        rec.HotGradientArray = ParseGradientData(g.HotGradientData);
-        rec.HotImagePercent = g.HotImagePercent;
-        rec.BorderColor1 = g.BorderColor1;
-        rec.BorderColor2 = g.BorderColor2;
-    } catch (const std::exception& e) {
-        ReportSectionFailure(g.SectionName, e);
-    }
-    SectionTable().push_back(std::move(rec));
-}
-
 }  // namespace
 
 void LoadSkinMasks(const TsStoredSkin* stored, const TsIniFile* common) {
     MaskTable().clear();
     ActiveMasterBitmap() = QImage();
+    StartReport();
     if (const auto& file = GlobalSkinData().SkinFile) {
         LoadMasksFromIni(*file, true);
     } else if (stored) {
-        ActiveMasterBitmap() = DecodeBmp(stored->MasterBitmap);
+        StoredPictures pictures;
+        if (!stored->MasterBitmap.isEmpty())
+            ActiveMasterBitmap() = pictures.Get(stored->MasterBitmap, Kind::Bmp, "MASTER.BMP").Image;
         for (const TsSkinImage& item : stored->Images) {
             TsMaskInfo mask;
-            if (item.ImageCount == 0) mask.Bmp = DecodeBmp(item.Image);
+            if (item.ImageCount == 0 && !item.Image.isEmpty())
+                mask.Bmp = pictures.Get(item.Image, Kind::Bmp, item.Name).Image;
             mask.SectionName = UpperCase(item.SectionName);
             mask.PropertyName = UpperCase(item.PropertyName);
             mask.R = TsRect{item.Left, item.Top, item.Right, item.Bottom};
@@ -451,6 +430,8 @@ void LoadSkinMasks(const TsStoredSkin* stored, const TsIniFile* common) {
         }
     }
     if (common) LoadMasksFromIni(*common, false);
+    ClipMasksToMaster();
+    InvalidateSkinIndex();
 }
 
 void LoadSkinPatterns(const TsStoredSkin* stored, const TsIniFile* common) {
@@ -458,30 +439,20 @@ void LoadSkinPatterns(const TsStoredSkin* stored, const TsIniFile* common) {
     if (const auto& file = GlobalSkinData().SkinFile) {
         LoadPatternsFromIni(*file);
     } else if (stored) {
-        for (const TsSkinPattern& p : stored->Patterns) {
-            if (!AddPattern(p.Image, p.SectionName, p.PropertyName)) {
-                qWarning("Skin picture \"%s\" is damaged and is left out.", p.Name.c_str());
-            }
-        }
+        StoredPictures pictures;
+        for (const TsSkinPattern& p : stored->Patterns)
+            AddPattern(pictures.Get(p.Image, Kind::Jpeg, p.Name), p.SectionName, p.PropertyName);
     }
     if (common) LoadPatternsFromIni(*common);
+    InvalidateSkinIndex();
 }
 
 void LoadSkinSections(const TsStoredSkin* stored, const TsIniFile* common) {
     SectionTable().clear();
+    InvalidateSkinIndex();
+    GradientRoom() = TsGradientRoom{sSkinGradientBytes, false};
     TsSkinData& data = GlobalSkinData();
     if (const auto& file = data.SkinFile) {
-        for (const auto& s : file->Sections()) {
-            if (SameText(s.Name, "TSEDIT")) {
-                const std::string text =
-                    "The skin \"" + data.SkinPath +
-                    "\" was made for an old version and cannot be used. Please get a current "
-                    "version of this skin.";
-                if (data.ShowError) data.ShowError(text);
-                else qWarning("%s", text.c_str());
-                return;
-            }
-        }
         data.Version = 0;
         data.Author.clear();
         data.Description.clear();
@@ -490,9 +461,22 @@ void LoadSkinSections(const TsStoredSkin* stored, const TsIniFile* common) {
         if (const std::string* v = file->Value("GLOBALINFO", "DESCRIPTION")) data.Description = *v;
         LoadSectionsFromIni(*file);
     } else if (stored) {
-        for (const TsSkinGeneral& g : stored->GeneralData) LoadSectionFromStored(g);
+        for (const TsSkinGeneral& g : stored->GeneralData) {
+            TsSectionInfo rec;
+            try {
+                FillSection(rec, g);
+            } catch (const std::exception& e) {
+                ReportSectionFailure(g.SectionName, e);
+            }
+            SectionTable().push_back(std::move(rec));
+        }
     }
+    InvalidateSkinIndex();
     if (common) AppendCommonSections(*common);
+    InvalidateSkinIndex();
+    if (GradientRoom().Exceeded)
+        qWarning("The skin's gradients take more than %zu bytes together; those beyond are left out.",
+                 sSkinGradientBytes);
 }
 
 }  // namespace tarnlok

@@ -2,6 +2,7 @@
 
 #include "platform/qt/formfile.h"
 #include "skin/sCommonData.h"
+#include "skin/sSectionProperties.h"
 #include "skin/sSkinFolder.h"
 
 #include <QApplication>
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <unordered_set>
+#include <variant>
 
 namespace tarnlok {
 
@@ -46,42 +49,23 @@ TsControlBevel Bevel(const FormValue& v) {
 std::int32_t Int(const FormValue& v) { return static_cast<std::int32_t>(v.AsInteger()); }
 std::int16_t Int16(const FormValue& v) { return static_cast<std::int16_t>(v.AsInteger()); }
 
+// A section of a stored skin; its properties and their kinds come from the
+// one table of section properties.
 TsSkinGeneral ReadGeneral(const FormValue& value) {
     TsSkinGeneral g;
     for (const FormProperty& p : value.AsRecord()) {
+        const TsSectionProperty* property = FindSectionProperty(p.name);
+        if (!property) BadItem(p, "TsSkinGeneral");
         const FormValue& v = p.value;
-        const std::string& n = p.name;
-        if (n == "SectionName") g.SectionName = v.AsString();
-        else if (n == "ParentClass") g.ParentClass = v.AsString();
-        else if (n == "Color") g.Color = Int(v);
-        else if (n == "Bevel") g.Bevel = Bevel(v);
-        else if (n == "ShadowBlur") g.ShadowBlur = Int(v);
-        else if (n == "ShadowColor") g.ShadowColor = Int(v);
-        else if (n == "ShadowDontUse") g.ShadowDontUse = v.AsBoolean();
-        else if (n == "ShadowEnabled") g.ShadowEnabled = v.AsBoolean();
-        else if (n == "ReservedBoolean") g.ReservedBoolean = v.AsBoolean();
-        else if (n == "ShadowOffset") g.ShadowOffset = Int(v);
-        else if (n == "ShadowTransparency") g.ShadowTransparency = Int(v);
-        else if (n == "FontColor") g.FontColor = v.AsString();
-        else if (n == "HotFontColor") g.HotFontColor = v.AsString();
-        else if (n == "Transparency") g.Transparency = Int(v);
-        else if (n == "GradientPercent") g.GradientPercent = Int(v);
-        else if (n == "GradientData") g.GradientData = v.AsString();
-        else if (n == "ImagePercent") g.ImagePercent = Int(v);
-        else if (n == "ShowFocus") g.ShowFocus = v.AsBoolean();
-        else if (n == "FadingEnabled") g.FadingEnabled = v.AsBoolean();
-        else if (n == "FadingIntervalIn") g.FadingIntervalIn = Int(v);
-        else if (n == "FadingIntervalOut") g.FadingIntervalOut = Int(v);
-        else if (n == "FadingIterations") g.FadingIterations = Int(v);
-        else if (n == "HotColor") g.HotColor = Int(v);
-        else if (n == "HotTransparency") g.HotTransparency = Int(v);
-        else if (n == "HotBevel") g.HotBevel = Bevel(v);
-        else if (n == "HotGradientPercent") g.HotGradientPercent = Int(v);
-        else if (n == "HotGradientData") g.HotGradientData = v.AsString();
-        else if (n == "HotImagePercent") g.HotImagePercent = Int(v);
-        else if (n == "BorderColor1") g.BorderColor1 = Int(v);
-        else if (n == "BorderColor2") g.BorderColor2 = Int(v);
-        else BadItem(p, "TsSkinGeneral");
+        std::visit(
+            [&](const auto& k) {
+                using K = std::decay_t<decltype(k)>;
+                if constexpr (std::is_same_v<K, TsIntegerProperty>) g.*k.Stored = Int(v);
+                else if constexpr (std::is_same_v<K, TsBooleanProperty>) g.*k.Stored = v.AsBoolean();
+                else if constexpr (std::is_same_v<K, TsBevelProperty>) g.*k.Stored = Bevel(v);
+                else g.*k.Stored = v.AsString();  // texts and font colours
+            },
+            property->Kind);
     }
     return g;
 }
@@ -140,6 +124,57 @@ TsStoredSkin ReadStoredSkin(const FormValue& value) {
     }
     return skin;
 }
+
+// A folder path for a message: without its trailing slash, in double quotes.
+std::string Quoted(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return "\"" + folder + "\"";
+}
+
+// How the message about a refused skin folder ends.
+std::string BuiltInInstead(const std::string& folder) {
+    return "The built-in skin is used instead; to keep it without this message, remove the folder " +
+           Quoted(folder) + ".";
+}
+
+std::string ProblemText(TsPictureProblem problem) {
+    switch (problem) {
+    case TsPictureProblem::Missing: return "the file is missing";
+    case TsPictureProblem::Outside: return "the name leads outside the skin's folder";
+    case TsPictureProblem::Damaged: return "the file is damaged";
+    case TsPictureProblem::TooLarge: return "the picture is too large";
+    case TsPictureProblem::OverBudget:
+        return "the skin's pictures together would have more than " + std::to_string(sSkinPixelBudget / (1024 * 1024)) +
+               " million pixels";
+    case TsPictureProblem::TooManyKeys:
+        return "the skin names more than " + std::to_string(sMaxPictureKeys) +
+               " pictures and masks, and those from here on are left out";
+    case TsPictureProblem::OutsideMaster: return "its rectangle lies outside the master bitmap";
+    case TsPictureProblem::None: break;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string LeftOutPicturesText(const std::string& skinName, const std::string& folder,
+                                const TsSkinLoadReport& report) {
+    const auto& leftOut = report.LeftOut;
+    if (leftOut.empty()) return std::string();
+    constexpr size_t kListed = 10;
+    std::string text = "Some pictures of the skin \"" + skinName +
+                       "\" were left out, and the parts of the windows that use them are drawn without them:\n";
+    for (size_t i = 0; i < leftOut.size() && i < kListed; ++i)
+        text += "\"" + leftOut[i].Name + "\": " + ProblemText(leftOut[i].Problem) + ".\n";
+    if (leftOut.size() > kListed) text += "And " + std::to_string(leftOut.size() - kListed) + " more.\n";
+    if (!folder.empty()) {
+        text += "Mend the pictures in the folder " + Quoted(folder) +
+                ", or remove the folder to use the built-in skin instead.";
+    }
+    return text;
+}
+
+namespace {
 
 // A skin name that names one folder inside the skin directory.
 bool PlainFolderName(const std::string& name) {
@@ -247,6 +282,7 @@ void TsSkinManager::UpdateSkin() {
     data.Ready = false;
     data.SkinFile.reset();
     data.SkinPath.clear();
+    refusal_.clear();
 
     std::error_code ec;
     const std::string folder = data.SkinDirectory.empty() || !PlainFolderName(skinName_)
@@ -255,12 +291,17 @@ void TsSkinManager::UpdateSkin() {
     const std::string optionFile = folder.empty() ? std::string() : folder + sOptionFileName;
     if (!optionFile.empty() && std::filesystem::is_regular_file(optionFile, ec)) {
         std::string error;
-        data.SkinFile = TsIniFile::FromFile(optionFile, &error);
-        if (data.SkinFile) {
-            data.SkinFile->Folder = folder;
+        auto file = TsIniFile::FromFile(optionFile, &error);
+        if (!file) {
+            refusal_ = error + " " + BuiltInInstead(folder);
+        } else if (IsOldFormatSkin(*file)) {
+            refusal_ = "The skin \"" + skinName_ +
+                       "\" was made for an old version and cannot be used; please get a current version of "
+                       "this skin. " + BuiltInInstead(folder);
+        } else {
+            file->Folder = folder;
+            data.SkinFile = std::move(file);
             data.SkinPath = folder;
-        } else if (data.ShowError) {
-            data.ShowError(error);
         }
     }
     if (!data.SkinFile && !FindStoredSkin(internalSkins_, skinName_) && !internalSkins_.empty()) {
@@ -286,15 +327,22 @@ void TsSkinManager::LoadAndApply() {
     if (data.SuppressApply) {
         RefreshIndexes();
         data.Ready = true;
-        return;
+    } else {
+        data.Ready = false;
+        data.SkinChanging = true;
+        Broadcast(SM_SETNEWSKIN, 0, reinterpret_cast<std::intptr_t>(this));
+        RefreshIndexes();
+        data.SkinChanging = false;
+        Broadcast(SM_REFRESH);
+        data.Ready = true;
     }
-    data.Ready = false;
-    data.SkinChanging = true;
-    Broadcast(SM_SETNEWSKIN, 0, reinterpret_cast<std::intptr_t>(this));
-    RefreshIndexes();
-    data.SkinChanging = false;
-    Broadcast(SM_REFRESH);
-    data.Ready = true;
+    // Told once the windows wear what could be loaded.
+    std::string notice = refusal_;
+    refusal_.clear();
+    if (notice.empty()) notice = LeftOutPicturesText(skinName_, data.SkinPath, data.LoadReport);
+    if (notice.empty()) return;
+    if (data.ShowError) data.ShowError(notice);
+    else qWarning("%s", notice.c_str());
 }
 
 void TsSkinManager::RemoveSkin() {
@@ -371,48 +419,66 @@ std::vector<std::string> TsSkinManager::SkinList(std::string* initial) const {
 
 void TsSkinManager::Broadcast(unsigned msg, std::intptr_t wParam, std::intptr_t lParam) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    auto deliver = [&](QObject* target) {
-        try {
-            SendSkinMessage(target, msg, wParam, lParam);
-        } catch (...) {
-            // A receiver that fails does not stop the others.
-        }
+    // A component that is being read, or destroyed, takes no part, nor do
+    // the controls inside it.
+    auto away = [](QObject* o) {
+        const TComponent* c = dynamic_cast<TComponent*>(o);
+        return c && (c->Destroying() || c->Loading());
     };
     for (QWidget* top : QApplication::topLevelWidgets()) {
         const QPointer<QWidget> form(top);
         TComponent* formComponent = dynamic_cast<TComponent*>(top);
         if (formComponent && formComponent->Destroying()) continue;
 
-        std::vector<QPointer<QObject>> targets;
-        std::unordered_set<QObject*> seen;
-        auto add = [&](QObject* o) {
-            if (o && seen.insert(o).second) targets.emplace_back(o);
+        // The receivers in order: a control, or a component that takes the
+        // message itself (a form's frame skinner).
+        struct Receiver {
+            QPointer<QObject> control;
+            TsSkinMessageHandler* handler = nullptr;
+            TComponent* component = nullptr;
         };
-        auto addTree = [&](QWidget* w) {
-            add(w);
-            for (QWidget* child : w->findChildren<QWidget*>()) add(child);
+        std::vector<Receiver> order;
+        std::unordered_set<QObject*> seen{top};
+        // A control, then the controls inside it.
+        std::function<void(QWidget*)> addTree = [&](QWidget* w) {
+            if (away(w) || !seen.insert(w).second) return;
+            order.push_back({w, nullptr, nullptr});
+            for (QObject* child : w->children()) {
+                if (auto* cw = qobject_cast<QWidget*>(child); cw && !cw->isWindow()) addTree(cw);
+            }
         };
-        seen.insert(top);
-        if (msg == SM_REFRESH) targets.emplace_back(top);
-        std::vector<TsSkinMessageHandler*> handlers;
+        // The form's own window first: its frame skinner answers there.
+        if (msg == SM_REFRESH) order.push_back({top, nullptr, nullptr});
         if (formComponent) {
             for (TComponent* c : std::vector<TComponent*>(formComponent->Components())) {
-                if (c->Destroying() || c->Loading()) continue;
+                if (c->Destroying() || c->Loading()) {
+                    if (QWidget* w = c->Widget()) seen.insert(w);  // nor its controls
+                    continue;
+                }
                 if (QWidget* w = c->Widget()) {
                     addTree(w);
                 } else if (auto* h = dynamic_cast<TsSkinMessageHandler*>(c)) {
-                    TMessage m{msg, wParam, lParam, 0};
-                    try {
-                        h->HandleSkinMessage(m);
-                    } catch (...) {
-                    }
+                    if (msg != SM_REFRESH) order.push_back({nullptr, h, c});
                 }
             }
         }
-        for (QWidget* child : top->findChildren<QWidget*>()) add(child);
-        for (const QPointer<QObject>& t : targets) {
+        // Controls that no component of the form stands for.
+        for (QObject* child : top->children()) {
+            if (auto* cw = qobject_cast<QWidget*>(child); cw && !cw->isWindow()) addTree(cw);
+        }
+        for (const Receiver& r : order) {
             if (!form) break;  // the form went away during the broadcast
-            if (t) deliver(t.data());
+            try {
+                if (r.handler) {
+                    if (r.component->Destroying()) continue;
+                    TMessage m{msg, wParam, lParam, 0};
+                    r.handler->HandleSkinMessage(m);
+                } else if (r.control) {
+                    SendSkinMessage(r.control.data(), msg, wParam, lParam);
+                }
+            } catch (...) {
+                // A receiver that fails does not stop the others.
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/qt/component.h"
+#include "skin/sSkinFolder.h"
 #include "skin/sStoredSkin.h"
 
 #include <QByteArray>
@@ -86,6 +87,7 @@ struct TsSectionInfo {
     std::int32_t HotImagePercent = 0;
     TsColor BorderColor1 = 0;
     TsColor BorderColor2 = 0;
+    friend bool operator==(const TsSectionInfo&, const TsSectionInfo&) = default;
 };
 
 // A mask inside ActiveMasterBitmap() (Bmp null, R set), or an entry with a
@@ -119,6 +121,31 @@ std::vector<TsBigPatternInfo>& BigPatternTable();
 // or a null image when there is none.
 QImage& ActiveMasterBitmap();
 
+// What loading the pictures of a skin found. Reset by LoadSkinMasks, added
+// to by LoadSkinPatterns.
+struct TsLeftOutPicture {
+    std::string Name;  // as the skin names it (a mask: "SECTION.KEY")
+    TsPictureProblem Problem = TsPictureProblem::None;
+    friend bool operator==(const TsLeftOutPicture&, const TsLeftOutPicture&) = default;
+};
+
+struct TsSkinLoadReport {
+    std::vector<TsLeftOutPicture> LeftOut;  // each picture once, in the order met
+    int PictureKeys = 0;      // keys that name a picture or a mask, so far
+    long long Pixels = 0;     // pixels of the pictures taken, each picture once
+    int Decodes = 0;          // pictures decoded
+};
+
+// A skin's pictures may have this many pixels together (each picture counted
+// once however many keys name it), and an option file this many keys that
+// name a picture or a mask; what lies beyond is left out.
+constexpr long long sSkinPixelBudget = 8LL * 1024 * 1024;
+constexpr int sMaxPictureKeys = 4096;
+// The gradients of an option file's sections may take this many bytes
+// together (texts and segments; a section inherits its parent's gradient
+// as a copy); a gradient beyond is left out.
+constexpr std::size_t sSkinGradientBytes = 16 * 1024 * 1024;
+
 // The skin data holder: one per process.
 struct TsSkinData {
     TsSkinManager* ActiveManager = nullptr;  // the first manager created
@@ -131,6 +158,7 @@ struct TsSkinData {
     bool Ready = true;          // false while a skin is being changed or removed
     bool SkinChanging = false;  // set during the broadcast of a new skin
     bool SuppressApply = false; // a skin change loads the tables but tells nobody
+    TsSkinLoadReport LoadReport;  // the pictures of the last load
     // Shows an error to the user (an OK box). The window layer installs it;
     // without it the text goes to the log.
     std::function<void(const std::string&)> ShowError;
@@ -150,6 +178,31 @@ int GetMaskIndex(int skinIndex, const std::string& sectionName, const std::strin
 // The same search over BigPatternTable(); -1 while the skin is not ready.
 int GetBigPatternIndex(int skinIndex, const std::string& sectionName,
                        const std::string& propertyName);
+
+// The masks and patterns that the painters need for a section, found with
+// its parent sections once per skin change. The big patterns are -1 while
+// the skin is not ready.
+struct TsSectionLinks {
+    int BorderMask = -1;
+    int Pattern = -1;
+    int HotPattern = -1;
+    int BigPattern = -1;
+    int HotBigPattern = -1;
+};
+// The links of the section at skinIndex (all -1 for an invalid index).
+// `sectionName` is the caller's name for that section; one that is not the
+// section's own (ignoring case) is looked up afresh.
+TsSectionLinks SectionLinks(int skinIndex, const std::string& sectionName);
+
+// The look-ups above index the tables in hash tables, with the chains of
+// parent sections followed once, on their first use after a change. The
+// loading steps and ClearSkinTables say when the tables changed; code that
+// changes a table by hand without changing its size calls this.
+void InvalidateSkinIndex();
+
+// Parent links (-1 for none) with every loop cut once: following the links
+// from each position in turn, the link that would close a loop is removed.
+std::vector<int> CutParentLoops(std::vector<int> parents);
 
 // "c1;c2;percent;mode;x;..." -> one segment per five words.
 TsGradArray ParseGradientData(const std::string& text);
@@ -271,6 +324,12 @@ private:
     bool skinnedPopups_ = true;
     TsCachedIndexes indexes_;
     TsSkinableMenus menus_;
+    std::string refusal_;  // why the skin folder was not used, told after loading
 };
+
+// The message that names the pictures a load left out and why (empty when
+// none were); `folder` is the skin's folder, empty for a stored skin.
+std::string LeftOutPicturesText(const std::string& skinName, const std::string& folder,
+                                const TsSkinLoadReport& report);
 
 }  // namespace tarnlok

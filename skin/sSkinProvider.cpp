@@ -746,6 +746,8 @@ bool TsSkinProvider::eventFilter(QObject* watched, QEvent* event) {
     if (type == TsSkinMessageEvent::EventType()) {
         TMessage& m = static_cast<TsSkinMessageEvent*>(event)->Message;
         if (m.Msg == SM_GETCACHE) Publish(m, watched == clientArea_.data());
+        // The refresh after a skin change reaches the frame through its form's window.
+        else if (m.Msg == SM_REFRESH && watched == form_.data()) HandleSkinMessage(m);
         return false;
     }
     if (watched == clientArea_.data()) {

@@ -25,38 +25,42 @@ enum TsControlBevel : std::uint8_t {
     cbLoweredHard = 4,
 };
 
-// One section of a stored skin, its properties in published order.
+// One section of a stored skin, its properties in published order. What
+// each property means, where it goes when the skin is loaded and its
+// default (set by the constructor) are described once, in the table of
+// skin/sSectionProperties.h.
 struct TsSkinGeneral {
+    TsSkinGeneral();
     std::string SectionName;
     std::string ParentClass;
-    TsColor Color = 0xFFFFFF;
-    TsControlBevel Bevel = cbNone;
-    std::int32_t ShadowBlur = 6;
-    TsColor ShadowColor = 0;
-    bool ShadowDontUse = false;
-    bool ShadowEnabled = false;
-    bool ReservedBoolean = false;
-    std::int32_t ShadowOffset = 3;
-    std::int32_t ShadowTransparency = 60;
-    std::string FontColor = "0 -1 -1 -1 -1";
-    std::string HotFontColor = "0 -1 -1 -1 -1";
-    std::int32_t Transparency = 0;
-    std::int32_t GradientPercent = 0;
+    TsColor Color;
+    TsControlBevel Bevel;
+    std::int32_t ShadowBlur;
+    TsColor ShadowColor;
+    bool ShadowDontUse;
+    bool ShadowEnabled;
+    bool ReservedBoolean;
+    std::int32_t ShadowOffset;
+    std::int32_t ShadowTransparency;
+    std::string FontColor;
+    std::string HotFontColor;
+    std::int32_t Transparency;
+    std::int32_t GradientPercent;
     std::string GradientData;
-    std::int32_t ImagePercent = 0;
-    bool ShowFocus = false;
-    bool FadingEnabled = false;
-    std::int32_t FadingIntervalIn = 5;
-    std::int32_t FadingIntervalOut = 5;
-    std::int32_t FadingIterations = 5;
-    TsColor HotColor = 0xFFFFFF;
-    std::int32_t HotTransparency = 0;
-    TsControlBevel HotBevel = cbNone;
-    std::int32_t HotGradientPercent = 0;
+    std::int32_t ImagePercent;
+    bool ShowFocus;
+    bool FadingEnabled;
+    std::int32_t FadingIntervalIn;
+    std::int32_t FadingIntervalOut;
+    std::int32_t FadingIterations;
+    TsColor HotColor;
+    std::int32_t HotTransparency;
+    TsControlBevel HotBevel;
+    std::int32_t HotGradientPercent;
     std::string HotGradientData;
-    std::int32_t HotImagePercent = 0;
-    TsColor BorderColor1 = 0;
-    TsColor BorderColor2 = 0;
+    std::int32_t HotImagePercent;
+    TsColor BorderColor1;
+    TsColor BorderColor2;
 };
 
 // A mask (a rectangle of the master bitmap) or an item with a picture of its own.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the skin's libFuzzer targets with clang (AddressSanitizer and UBSan)
-# into build-fuzz/ and runs each on its seed corpus in tests/fuzz/corpus/.
+# into build-fuzz/ and runs each on its seed corpus in tests/fuzz/corpus/:
+# the option-file loader, the loader followed by painting every section and
+# mask, and the picture decoders.
 #   tools/fuzz.sh            three minutes per target
 #   tools/fuzz.sh --short    about 25 seconds per target (part of tools/test.sh)
 #   tools/fuzz.sh SECONDS    that long per target
@@ -24,7 +26,7 @@ cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
-for target in options pictures; do
+for target in options paint pictures; do
   work="$build/corpus/$target"
   mkdir -p "$work"
   echo "fuzzing $target for ${seconds}s"

@@ -8,14 +8,18 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 namespace tarnlok {
 
 ProgramWindows StartProgram() {
     Application().SetTitle("Tarnlok");
-    // The skin engine reports a skin it refuses in the program's message box.
+    // The skin engine reports a skin it refuses, or the pictures it leaves
+    // out, in the program's message box. The box comes once the event loop
+    // runs, so that a skin loaded at start-up is told about over the main
+    // window rather than before it.
     GlobalSkinData().ShowError = [](const std::string& text) {
-        ShowMessageBox(text, MessageKind::Error, ButtonSet(mbOK), 0);
+        QTimer::singleShot(0, qApp, [text] { ShowMessageBox(text, MessageKind::Error, ButtonSet(mbOK), 0); });
     };
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})

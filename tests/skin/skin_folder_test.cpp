@@ -1,6 +1,8 @@
 // Skins kept in folders on disk: each test builds its skin directory in a
 // temporary folder.
+#include "platform/qt/formfile.h"
 #include "skin/sCommonData.h"
+#include "skin/sGraphUtils.h"
 #include "skin/sSkinFolder.h"
 #include "skin/sSkinManager.h"
 #include "skin_fixtures.h"
@@ -149,17 +151,21 @@ TEST_F(SkinFolder, RemovingTheOptionFileBringsBackTheStoredSkin) {
     EXPECT_EQ(MaskTable().size(), 2u);
 }
 
-TEST_F(SkinFolder, OldFormatSkinIsRefusedOnce) {
+TEST_F(SkinFolder, OldFormatSkinIsRefusedOnceForTheBuiltInSkin) {
     QWidget form;
     QWidget* edit = new QWidget(&form);
-    TsCommonData link(edit, ckEdit);
+    TsCommonData link(edit, ckButton);
     link.Loaded();
-    WriteFile(skins / "Blue" / "Options.dat", "[EDIT]\nCOLOR=1\n[TSEDIT]\nCOLOR=2\n");
+    // A bare old-format section is enough.
+    WriteFile(skins / "Blue" / "Options.dat", "[BUTTON]\nCOLOR=1\n[TSEDIT]\n");
     Start("Blue");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("old version"), std::string::npos);
-    EXPECT_TRUE(SectionTable().empty());
-    EXPECT_EQ(link.SkinIndex, -1);
+    EXPECT_NE(errors[0].find("The skin \"Blue\" was made for an old version"), std::string::npos);
+    EXPECT_NE(errors[0].find("built-in skin is used instead"), std::string::npos);
+    EXPECT_NE(errors[0].find("remove the folder \"" + (skins / "Blue").string() + "\""), std::string::npos);
+    EXPECT_EQ(GlobalSkinData().SkinFile, nullptr);
+    EXPECT_EQ(SectionTable().size(), 2u);  // the stored skin's BUTTON and FORM
+    EXPECT_EQ(link.SkinIndex, 0);
 }
 
 TEST_F(SkinFolder, LoopsOfParentsEnd) {
@@ -185,13 +191,174 @@ TEST_F(SkinFolder, PicturesOutsideTheFolderAndDamagedPicturesAreLeftOut) {
               "[GLOBALINFO]\nMASTERBITMAP=master.bmp\n"
               "[X]\n"
               "A=../../secret.bmp\nB=" + (root / "secret.bmp").string() + "\nC=link.bmp\nD=broken.bmp\n"
-              "E=broken.jpg\nF=..\\..\\secret.bmp\nG=master.bmp\n");
+              "E=broken.jpg\nF=..\\..\\secret.bmp\nG=master.bmp\nH=gone.bmp\nI=broken.bmp\n");
     Start("Blue");
     std::vector<std::string> props;
     for (const TsMaskInfo& m : MaskTable()) props.push_back(m.SectionName + "." + m.PropertyName);
     EXPECT_EQ(props, (std::vector<std::string>{"GLOBALINFO.MASTERBITMAP", "X.G"}));
     EXPECT_TRUE(BigPatternTable().empty());
     EXPECT_EQ(ActiveMasterBitmap().size(), QSize(40, 20));
+
+    // Each picture is named once, with the reason, in one message.
+    using P = TsPictureProblem;
+    const std::vector<TsLeftOutPicture> expected = {
+        {"../../secret.bmp", P::Outside}, {(root / "secret.bmp").string(), P::Outside}, {"link.bmp", P::Outside},
+        {"broken.bmp", P::Damaged},       {"..\\..\\secret.bmp", P::Outside},             {"gone.bmp", P::Missing},
+        {"broken.jpg", P::Damaged},
+    };
+    EXPECT_EQ(GlobalSkinData().LoadReport.LeftOut, expected);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Some pictures of the skin \"Blue\" were left out"), std::string::npos);
+    EXPECT_NE(errors[0].find("\"gone.bmp\": the file is missing."), std::string::npos);
+    EXPECT_NE(errors[0].find("\"broken.jpg\": the file is damaged."), std::string::npos);
+    EXPECT_NE(errors[0].find("\"link.bmp\": the name leads outside the skin's folder."), std::string::npos);
+}
+
+TEST_F(SkinFolder, EachPictureIsDecodedOnceAndSharedByTheKeysThatNameIt) {
+    WriteBytes(skins / "Blue" / "master.bmp", Master());
+    WriteBytes(skins / "Blue" / "small.jpg", skin_test::JpegBytes(QImage(64, 64, QImage::Format_RGB32)));
+    WriteBytes(skins / "Blue" / "big.jpg", skin_test::JpegBytes(QImage(400, 300, QImage::Format_RGB32)));
+    std::string text = "[GLOBALINFO]\nMASTERBITMAP=MASTER.BMP\n[X]\n";
+    for (int i = 0; i < 10; ++i) text += "M" + std::to_string(i) + "=master.bmp\n";
+    for (int i = 0; i < 50; ++i) text += "S" + std::to_string(i) + "=small.jpg\n";
+    for (int i = 0; i < 20; ++i) text += "B" + std::to_string(i) + "=Big.JPG\n";
+    WriteFile(skins / "Blue" / "Options.dat", text);
+    Start("Blue");
+    const TsSkinLoadReport& report = GlobalSkinData().LoadReport;
+    EXPECT_EQ(report.Decodes, 3);
+    EXPECT_EQ(report.Pixels, 40 * 20 + 64 * 64 + 400 * 300);
+    EXPECT_TRUE(report.LeftOut.empty());
+    ASSERT_EQ(MaskTable().size(), 1u + 10u + 50u);  // with GLOBALINFO's MASTERBITMAP
+    for (const TsMaskInfo& m : MaskTable()) {
+        const QImage& first = m.Bmp.width() == 40 ? ActiveMasterBitmap() : MaskTable().back().Bmp;
+        EXPECT_EQ(m.Bmp.cacheKey(), first.cacheKey()) << m.PropertyName;
+    }
+    ASSERT_EQ(BigPatternTable().size(), 20u);
+    for (const TsBigPatternInfo& p : BigPatternTable())
+        EXPECT_EQ(p.Image.constData(), BigPatternTable()[0].Image.constData());
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(SkinFolder, HostilePicturesAreLeftOutBeforeTheyAreDecoded) {
+    using skin_test::BmpFile;
+    using P = TsPictureProblem;
+    const QByteArray jpeg = skin_test::JpegBytes(QImage(200, 200, QImage::Format_RGB32));
+    QByteArray offsetPastEnd = Master();
+    offsetPastEnd[12] = '\x7F';
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        P problem;
+    };
+    const Case cases[] = {
+        // 60 bytes that unpack to 16384 x 2048 pixels
+        {"rle.bmp", BmpFile(16384, 2048, 8, 1, QByteArray("\x00\x01", 2)), P::OverBudget},
+        {"lying.bmp", BmpFile(16384, 2048, 24, 0, QByteArray(900, '\0')), P::Damaged},
+        {"offset.bmp", offsetPastEnd, P::Damaged},
+        {"claims.jpg", skin_test::WithJpegSize(jpeg, 16384, 2048), P::OverBudget},
+        {"giant.jpg", skin_test::WithJpegSize(jpeg, 60000, 60000), P::TooLarge},
+        {"cut.jpg", jpeg.left(jpeg.size() / 2), P::Damaged},
+    };
+    std::string text = "[X]\n";
+    std::vector<TsLeftOutPicture> expected;
+    for (const Case& c : cases) {
+        WriteBytes(skins / "Blue" / c.file, c.bytes);
+        for (int i = 0; i < 10; ++i) text += std::string(c.file) + std::to_string(i) + "=" + c.file + "\n";
+        expected.push_back({c.file, c.problem});
+    }
+    WriteFile(skins / "Blue" / "Options.dat", text);
+    Start("Blue");
+    const TsSkinLoadReport& report = GlobalSkinData().LoadReport;
+    EXPECT_EQ(report.LeftOut, expected);
+    EXPECT_EQ(report.Decodes, 1);  // only the cut JPEG, whose header is whole
+    EXPECT_TRUE(MaskTable().empty());
+    EXPECT_TRUE(BigPatternTable().empty());
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(SkinFolder, MaskRectanglesAreClippedToTheMasterBitmap) {
+    WriteBytes(skins / "Blue" / "master.bmp", Master());  // 40 x 20
+    std::string text =
+        "[GLOBALINFO]\nMASTERBITMAP=master.bmp\n"
+        "[BUTTON]\nBORDERSMASK=M#(97,220,155555555555555551,256) (3,1,0)\n"
+        "[EDIT]\nBORDERSMASK=M#(10,-5,999999999999,30) (1,0)\n"
+        "[MANY]\n";
+    for (int i = 0; i < sMaxPictureKeys + 10; ++i) text += "K" + std::to_string(i) + "=#m(0,0,6,6)(1,0)\n";
+    WriteFile(skins / "Blue" / "Options.dat", text);
+    Start("Blue");
+    EXPECT_LT(GetMaskIndex(GetSkinIndex("BUTTON"), "BUTTON", "BORDERSMASK"), 0);
+    const int edit = GetMaskIndex(GetSkinIndex("EDIT"), "EDIT", "BORDERSMASK");
+    ASSERT_GE(edit, 0);
+    EXPECT_EQ(MaskTable()[static_cast<size_t>(edit)].R, (TsRect{10, 0, 40, 20}));
+    // Keys beyond the limit are left out too.
+    EXPECT_EQ(MaskTable().size(), static_cast<size_t>(sMaxPictureKeys) - 1);  // less the BUTTON mask
+    using P = TsPictureProblem;
+    EXPECT_EQ(GlobalSkinData().LoadReport.LeftOut,
+              (std::vector<TsLeftOutPicture>{{"MANY.K4093", P::TooManyKeys}, {"BUTTON.BORDERSMASK", P::OutsideMaster}}));
+
+    // The edit's border is laid from the clipped rectangle.
+    QImage target = paint_test::Filled(30, 12, 0);
+    PaintItem(GetSkinIndex("EDIT"), "EDIT", TsParentInfo{}, target, QPoint(0, 0), 0, true);
+    EXPECT_EQ(paint_test::At(target, 0, 0), 0x808080);
+}
+
+TEST_F(SkinFolder, OptionFileKeepsEverySectionAndWholeValues) {
+    std::string gradient;
+    for (int i = 0; i < 40; ++i) gradient += std::to_string(1000000 + i) + ";2000000;2;0;0;";
+    ASSERT_GT(gradient.size(), 199u);
+    WriteFile(skins / "Blue" / "Options.dat",
+              "\xEF\xBB\xBF; a comment\n"
+              "[GLOBALINFO]\nAUTHOR = Me ; and you\n"
+              "[PANEL]\n"
+              "[BUTTON]\n  COLOR = 12\nGRADIENTDATA=" + gradient + "\r\nCOLOR=13\n"
+              "[panel]\nHOTCOLOR=5\n");
+    Start("Blue");
+    EXPECT_EQ(GlobalSkinData().Author, "Me ; and you");
+    ASSERT_EQ(SectionTable().size(), 3u);
+    EXPECT_EQ(SectionTable()[1].ClassName, "PANEL");
+    EXPECT_EQ(SectionTable()[1].Color, 0xFFFFFF);
+    EXPECT_EQ(SectionTable()[1].HotColor, 5);  // a repeated header adds to its section
+    const TsSectionInfo& button = Section("BUTTON");
+    EXPECT_EQ(button.Color, 12);  // the first of two values
+    ASSERT_EQ(button.GradientArray.size(), 40u);
+    EXPECT_EQ(button.GradientArray[39].Color1, 1000039);
+}
+
+TEST_F(SkinFolder, ASectionReadsAlikeFromAWindowDescriptionAndAnOptionFile) {
+    // Every property with a value that is neither default nor fallback.
+    const FormNode node = ParseForm(
+        "M: TsSkinManager { InternalSkins = [{ Name = \"Blue\" GeneralData = [{\n"
+        "  SectionName = \"PANEL\" ParentClass = \"NONE\" Color = 1 Bevel = cbRaisedHard ShadowBlur = 2\n"
+        "  ShadowColor = 3 ShadowDontUse = true ShadowEnabled = true ReservedBoolean = true ShadowOffset = 4\n"
+        "  ShadowTransparency = 5 FontColor = \"6 7 8 9 10\" HotFontColor = \"11 12 13 14 15\"\n"
+        "  Transparency = 16 GradientPercent = 17 GradientData = \"18;19;20;1;0\" ImagePercent = 21\n"
+        "  ShowFocus = true FadingEnabled = true FadingIntervalIn = 22 FadingIntervalOut = 23\n"
+        "  FadingIterations = 24 HotColor = 25 HotTransparency = 26 HotBevel = cbLoweredSoft\n"
+        "  HotGradientPercent = 27 HotGradientData = \"28;29;30;0;0\" HotImagePercent = 31\n"
+        "  BorderColor1 = 32 BorderColor2 = 33 }] }] }",
+        "test", [](const std::string&) -> std::vector<uint8_t> { throw EFormError("no files"); });
+    manager = std::make_unique<TsSkinManager>();
+    manager->SetSkinDirectory(skins.string());
+    manager->SetProperty("InternalSkins", node.properties.at(0).value);
+    manager->SetSkinName("Blue");
+    ASSERT_EQ(SectionTable().size(), 1u);
+    const TsSectionInfo stored = SectionTable()[0];
+
+    WriteFile(skins / "Blue" / "Options.dat",
+              "[PANEL]\nPARENTCLASS=NONE\nCOLOR=1\nBEVEL=3\nSHADOWBLUR=2\nSHADOWCOLOR=3\nSHADOWENABLED=TRUE\n"
+              "RESERVEDBOOLEAN=true\nSHADOWOFFSET=4\nSHADOWTRANSPARENCY=5\nFONTCOLOR=6\nTCLEFT=7\nTCTOP=8\n"
+              "TCRIGHT=9\nTCBOTTOM=10\nHOTFONTCOLOR=11\nHOTTCLEFT=12\nHOTTCTOP=13\nHOTTCRIGHT=14\nHOTTCBOTTOM=15\n"
+              "TRANSPARENCY=16\nGRADIENTPERCENT=17\nGRADIENTDATA=18;19;20;1;0\nIMAGEPERCENT=21\nSHOWFOCUS=True\n"
+              "FADINGENABLED=TRUE\nFADINGINTERVALIN=22\nFADINGINTERVALOUT=23\nFADINGITERATIONS=24\nHOTCOLOR=25\n"
+              "HOTTRANSPARENCY=26\nHOTBEVEL=2\nHOTGRADIENTPERCENT=27\nHOTGRADIENTDATA=28;29;30;0;0\n"
+              "HOTIMAGEPERCENT=31\nBORDERCOLOR1=32\nBORDERCOLOR2=33\n");
+    manager->SetSkinName("Blue");
+    ASSERT_NE(GlobalSkinData().SkinFile, nullptr);
+    ASSERT_EQ(SectionTable().size(), 1u);
+    EXPECT_TRUE(SectionTable()[0] == stored);
+    EXPECT_EQ(stored.HotFontColor, (TsFontColors{11, 12, 13, 14, 15}));
+    EXPECT_EQ(stored.HotBevel, cbLoweredSoft);
+    EXPECT_EQ(stored.GradientArray.size(), 1u);
 }
 
 TEST(SkinDirectory, MadeAbsolute) {

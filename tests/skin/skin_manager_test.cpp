@@ -11,7 +11,10 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace tarnlok;
 
@@ -204,4 +207,84 @@ TEST_F(Manager, BroadcastGoesOnPastAFailingReceiver) {
     link.Loaded();
     auto m = MakeManager("First");
     EXPECT_EQ(link.SkinIndex, 0);
+}
+
+namespace {
+
+// A form, its controls and a frame skinner as components, each noting the
+// skin messages it receives.
+struct Journal {
+    std::vector<std::string> lines;
+    void Note(const std::string& who, unsigned msg) {
+        lines.push_back(who + (msg == SM_SETNEWSKIN ? " new" : msg == SM_REFRESH ? " refresh" : " other"));
+    }
+};
+
+class NotingFilter : public QObject {
+public:
+    NotingFilter(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == TsSkinMessageEvent::EventType())
+            journal_.Note(name_, static_cast<TsSkinMessageEvent*>(e)->Message.Msg);
+        return false;
+    }
+
+private:
+    Journal& journal_;
+    std::string name_;
+};
+
+class TestForm : public QWidget, public TComponent {
+public:
+    std::string ClassName() const override { return "TTestForm"; }
+    QWidget* Widget() override { return this; }
+};
+
+class TestControl : public QWidget, public TComponent {
+public:
+    TestControl(TComponent* owner, QWidget* parent) : QWidget(parent), TComponent(owner) {}
+    std::string ClassName() const override { return "TTestControl"; }
+    QWidget* Widget() override { return this; }
+};
+
+class TestFrame : public TComponent, public TsSkinMessageHandler {
+public:
+    TestFrame(TComponent* owner, Journal& journal) : TComponent(owner), journal_(journal) {}
+    std::string ClassName() const override { return "TTestFrame"; }
+    void HandleSkinMessage(TMessage& m) override { journal_.Note("frame", m.Msg); }
+
+private:
+    Journal& journal_;
+};
+
+}  // namespace
+
+TEST_F(Manager, BroadcastFollowsOwnershipAndSkipsWhatIsBeingRead) {
+    Journal journal;
+    TestForm form;
+    std::vector<std::unique_ptr<NotingFilter>> filters;
+    auto watch = [&](QObject* o, const char* name) {
+        filters.push_back(std::make_unique<NotingFilter>(journal, name));
+        o->installEventFilter(filters.back().get());
+    };
+    auto* group = new TestControl(&form, &form);
+    new TestFrame(&form, journal);
+    auto* inGroup = new TestControl(&form, group);
+    auto* reading = new TestControl(&form, &form);
+    auto* inReading = new QWidget(reading);
+    auto* last = new TestControl(&form, &form);
+    auto* loose = new QWidget(&form);  // a control no component stands for
+    watch(&form, "form");
+    watch(group, "group");
+    watch(inGroup, "in group");
+    watch(reading, "reading");
+    watch(inReading, "in reading");
+    watch(last, "last");
+    watch(loose, "loose");
+    reading->BeginLoading();
+
+    auto m = MakeManager("First");
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"group new", "in group new", "frame new", "last new",
+                                                       "loose new", "form refresh", "group refresh",
+                                                       "in group refresh", "last refresh", "loose refresh"}));
 }

@@ -14,20 +14,7 @@ QByteArray Resource(const char* name) {
     return data;
 }
 
-// The JPEG with the frame size in its start-of-frame header replaced.
-QByteArray WithJpegSize(QByteArray jpeg, int w, int h) {
-    for (qsizetype i = 0; i + 8 < jpeg.size(); ++i) {
-        const auto m = static_cast<unsigned char>(jpeg[i + 1]);
-        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (m == 0xC0 || m == 0xC2)) {
-            jpeg[i + 5] = static_cast<char>(h >> 8);
-            jpeg[i + 6] = static_cast<char>(h & 255);
-            jpeg[i + 7] = static_cast<char>(w >> 8);
-            jpeg[i + 8] = static_cast<char>(w & 255);
-            break;
-        }
-    }
-    return jpeg;
-}
+using skin_test::WithJpegSize;
 
 }  // namespace
 
@@ -79,4 +66,45 @@ TEST(Pictures, DamagedPicturesReadAsMissing) {
     huge[21] = '\x7F';
     const QByteArray bmpCases[] = {QByteArray(), QByteArray("BM"), bmp.left(40), huge, jpeg};
     for (const QByteArray& c : bmpCases) EXPECT_TRUE(DecodeBmp(c).isNull()) << c.size();
+}
+
+TEST(Pictures, BmpHeadersAreCheckedBeforeDecoding) {
+    using skin_test::BmpFile;
+    const QByteArray master = Resource("MASTER.BMP");
+    QByteArray offsetPastEnd = master;
+    offsetPastEnd[10] = '\xFF';
+    offsetPastEnd[11] = '\xFF';
+    offsetPastEnd[12] = '\x0F';
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        TsHeaderCheck check;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"whole", master, TsHeaderCheck::Ok, {192, 256}},
+        {"pixel data shorter than the header says", BmpFile(16384, 2048, 24, 0, QByteArray(900, '\0')),
+         TsHeaderCheck::Damaged, {}},
+        {"pixel data past the end", offsetPastEnd, TsHeaderCheck::Damaged, {}},
+        {"larger than any picture", BmpFile(20000, 2, 24, 0, QByteArray(120000, '\0')), TsHeaderCheck::TooLarge, {}},
+        // Run-length coded: a stream that ends with its end mark is whole,
+        // however much of the picture it leaves blank.
+        {"coded, end mark", BmpFile(16384, 2048, 8, 1, QByteArray("\x00\x01", 2)), TsHeaderCheck::Ok, {16384, 2048}},
+        {"coded, every row ended", BmpFile(3, 2, 8, 1, QByteArray("\x03\x00\x00\x00\x03\x00\x00\x00", 8)),
+         TsHeaderCheck::Ok, {3, 2}},
+        {"coded, cut off", BmpFile(3, 2, 8, 1, QByteArray("\x03\x00\x00\x00\x03", 5)), TsHeaderCheck::Damaged, {}},
+        {"coded, literal run cut off", BmpFile(8, 1, 4, 2, QByteArray("\x00\x08\x12\x34", 4)),
+         TsHeaderCheck::Damaged, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int w = -1, h = -1;
+        EXPECT_EQ(BmpHeader(c.bytes, w, h), c.check);
+        if (c.check == TsHeaderCheck::Ok) EXPECT_EQ(QSize(w, h), c.size);
+        else EXPECT_TRUE(DecodeBmp(c.bytes).isNull());
+    }
+    // A small coded picture decodes to what its stream says: the one palette entry, magenta.
+    const QImage coded = DecodeBmp(cases[5].bytes);
+    ASSERT_EQ(coded.size(), QSize(3, 2));
+    EXPECT_EQ(coded.pixel(2, 1) & 0xFFFFFF, 0xFF00FFu);
 }
