@@ -53,7 +53,7 @@ QSize GlyphSize(const TsMaskInfo& m) {
 // One part: its section's background and BORDERSMASK over what lies
 // behind it in `background`, then its glyph centred.
 void PaintPart(QImage& target, const QImage& background, const PartSkin& skin, QRect r, int state,
-               bool withGlyph) {
+               bool withGlyph, bool enabled) {
     if (r.isEmpty() || !IsValidSkinIndex(skin.ix->SkinIndex)) return;
     QImage part = MakeBitmap24(r.width(), r.height());
     TsParentInfo behind{const_cast<QImage*>(&background), 0, 0, true};
@@ -62,7 +62,8 @@ void PaintPart(QImage& target, const QImage& background, const PartSkin& skin, Q
         const TsMaskInfo& m = MaskTable()[static_cast<size_t>(skin.ix->GlyphMask)];
         const QSize g = GlyphSize(m);
         if (!g.isEmpty())
-            DrawSkinGlyph(part, QPoint((r.width() - g.width()) / 2, (r.height() - g.height()) / 2), state, m, 1);
+            DrawSkinGlyph(part, QPoint((r.width() - g.width()) / 2, (r.height() - g.height()) / 2), state, m,
+                          enabled ? 1 : 2);
     }
     CopyRect24(target, r.x(), r.y(), part, 0, 0, r.width(), r.height());
 }
@@ -190,7 +191,9 @@ int TsScrollBar::PositionAt(int c) const {
 }
 
 QRect TsScrollBar::PartRect(Part part) const {
-    const int len = Length(), a = ArrowLength(), t = ThumbLength();
+    // A disabled bar has nothing to scroll: it shows no thumb, and its
+    // track runs through.
+    const int len = Length(), a = ArrowLength(), t = isEnabled() ? ThumbLength() : 0;
     const int thumbStart = ThumbCentre() - t / 2, thumbEnd = thumbStart + t;
     int from = 0, to = 0;
     switch (part) {
@@ -260,9 +263,10 @@ const QImage& TsScrollBar::SkinnedLook() {
     const QImage& background = SkinData.CacheBmp;
     look_ = background.copy();
     for (Part p : {spTrackLow, spTrackHigh})
-        PaintPart(look_, background, SkinOf(kind_, p), PartRect(p), PartState(p), false);
+        PaintPart(look_, background, SkinOf(kind_, p), PartRect(p), PartState(p), false, look.enabled);
+    // A disabled bar's arrows show their glyphs faded.
     for (Part p : {spArrowLow, spArrowHigh, spThumb})
-        PaintPart(look_, background, SkinOf(kind_, p), PartRect(p), PartState(p), true);
+        PaintPart(look_, background, SkinOf(kind_, p), PartRect(p), PartState(p), true, look.enabled);
     if (!look.enabled) ApplyDisabledLook(look_, disabledKind_, parentWidget(), pos(), SkinData.ParentBackground());
     painted_ = look;
     lookValid_ = true;
