@@ -209,7 +209,7 @@ void TsButton::PaintControl(QPaintEvent* event) {
     if (Fading()) {
         // The fade draws. Until its first frame the look it started from
         // stays: the cache holds the new look already.
-        painter.drawImage(QPoint(0, 0), fadeFrame_.isNull() ? FadeTimer()->BmpFrom : fadeFrame_);
+        DrawBitmap(painter, QPoint(0, 0), fadeFrame_.isNull() ? FadeTimer()->BmpFrom : fadeFrame_);
         return;
     }
     SkinnedLook();

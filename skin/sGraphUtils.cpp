@@ -10,7 +10,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <utility>
 
+// Scale: rectangles and points given to the routines here are in logical
+// pixels. A bitmap made for a screen with a device pixel ratio above 1
+// holds s x s pixels per logical pixel (s = ScaleOf(bitmap)); the routines
+// turn what they are given into its pixels at their entry, and enlarge the
+// skin's pictures by s (SkinPicture) so that they stay sharp.
+//
 // How the routines here clip: rectangles have exclusive right and bottom
 // edges. A routine intersects what it is about to write with its bitmaps
 // once (Clipped for a rectangle, ClipBlock for a copy from one bitmap to
@@ -84,6 +92,9 @@ bool ClipBlock(const QImage& dst, const QImage& src, Block& b) {
     return b.W > 0 && b.H > 0;
 }
 
+// r in the pixels of a bitmap of scale s.
+TsRect Scaled(TsRect r, int s) { return TsRect{r.Left * s, r.Top * s, r.Right * s, r.Bottom * s}; }
+
 // The columns [From, To) of a row of `count` pixels whose pixel i stands
 // at `offset + i` in a row of `length` pixels.
 struct Span {
@@ -122,15 +133,95 @@ TsColor PlainColor(TsColor c) {
     }
 }
 
-QImage MakeBitmap24(int width, int height) {
-    QImage img(std::max(width, 0), std::max(height, 0), QImage::Format_BGR888);
-    if (!img.isNull()) img.fill(Qt::black);
+int PaintScale(double devicePixelRatio) {
+    // A hair above a whole number is that number, not the next one.
+    return std::max(1, static_cast<int>(std::ceil(devicePixelRatio - 1e-3)));
+}
+
+int ScaleOf(const QImage& bmp) { return std::max(1, static_cast<int>(std::lround(bmp.devicePixelRatio()))); }
+
+QSize LogicalSize(const QImage& bmp) {
+    const int s = ScaleOf(bmp);
+    return QSize(bmp.width() / s, bmp.height() / s);
+}
+
+QImage MakeBitmap24(int width, int height, int scale) {
+    scale = std::max(scale, 1);
+    QImage img(std::max(width, 0) * scale, std::max(height, 0) * scale, QImage::Format_BGR888);
+    if (img.isNull()) return img;
+    img.fill(Qt::black);
+    img.setDevicePixelRatio(scale);
     return img;
+}
+
+QImage CopyPart(const QImage& bmp, const QRect& r) {
+    const int s = ScaleOf(bmp);
+    QImage part = bmp.copy(r.x() * s, r.y() * s, r.width() * s, r.height() * s);
+    part.setDevicePixelRatio(s);
+    return part;
+}
+
+void DrawBitmap(QPainter& painter, QPoint at, const QImage& bmp, const QRect& source) {
+    if (bmp.isNull() || source.isEmpty()) return;
+    const int s = ScaleOf(bmp);
+    // On a screen whose ratio is not the bitmap's scale the picture is
+    // shrunk (or grown) evenly rather than pixel by pixel.
+    const QPaintDevice* device = painter.device();
+    const bool resample = device && !qFuzzyCompare(device->devicePixelRatio(), static_cast<qreal>(s));
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (resample && !smooth) painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QRectF(at, source.size()), bmp,
+                      QRectF(source.x() * s, source.y() * s, source.width() * s, source.height() * s));
+    if (resample && !smooth) painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+void DrawBitmap(QPainter& painter, QPoint at, const QImage& bmp) {
+    const QSize size = LogicalSize(bmp);
+    DrawBitmap(painter, at, bmp, QRect(QPoint(0, 0), size));
+}
+
+QImage Enlarged(const QImage& picture, int scale) {
+    if (ScaleOf(picture) == scale) return picture;
+    QImage src = picture;
+    if (src.format() != QImage::Format_BGR888) src = src.convertToFormat(QImage::Format_BGR888);
+    if (scale <= 1 || src.isNull()) return src;
+    const int w = src.width(), h = src.height();
+    QImage big(w * scale, h * scale, QImage::Format_BGR888);
+    if (big.isNull()) return big;
+    for (int y = 0; y < h; ++y) {
+        // Each pixel `scale` times along the row, then the row `scale` times.
+        const std::uint8_t* from = Row(std::as_const(src), y);
+        std::uint8_t* first = Row(big, y * scale);
+        std::uint8_t* to = first;
+        for (int x = 0; x < w; ++x, from += 3)
+            for (int i = 0; i < scale; ++i, to += 3) std::copy(from, from + 3, to);
+        for (int i = 1; i < scale; ++i) std::copy(first, to, Row(big, y * scale + i));
+    }
+    big.setDevicePixelRatio(scale);
+    return big;
+}
+
+const QImage& SkinPicture(const QImage& picture, int scale) {
+    if (scale <= 1 || picture.isNull() || ScaleOf(picture) == scale) return picture;
+    // The master bitmap and the skin's small pictures, enlarged once per
+    // scale. A changed or new picture has a new key, so an entry is never
+    // found for a picture that is gone; old entries make room for new ones.
+    struct Entry {
+        qint64 Key;
+        int Scale;
+        QImage Picture;
+    };
+    static std::deque<Entry> kept;  // references to entries stay valid while others come and go
+    for (const Entry& e : kept)
+        if (e.Key == picture.cacheKey() && e.Scale == scale) return e.Picture;
+    if (kept.size() >= 16) kept.pop_front();
+    kept.push_back(Entry{picture.cacheKey(), scale, Enlarged(picture, scale)});
+    return kept.back().Picture;
 }
 
 void FillRect24(QImage& bmp, TsRect r, TsColor c) {
     if (!Usable(bmp)) return;
-    const TsRect f = Clipped(r, bmp);
+    const TsRect f = Clipped(Scaled(r, ScaleOf(bmp)), bmp);
     if (f.IsEmpty()) return;
     const Bgr k = Split(c);
     // One row, then copies of it.
@@ -144,8 +235,9 @@ void FillRect24(QImage& bmp, TsRect r, TsColor c) {
 }
 
 void CopyRect24(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, int w, int h) {
-    if (!Usable(dst) || !Usable(src)) return;
-    Block b{dx, dy, sx, sy, w, h};
+    const int s = ScaleOf(dst);
+    if (!Usable(dst) || !Usable(src) || ScaleOf(src) != s) return;
+    Block b{dx * s, dy * s, sx * s, sy * s, w * s, h * s};
     if (!ClipBlock(dst, src, b)) return;
     for (int y = 0; y < b.H; ++y) {
         const std::uint8_t* s = Pixel(src, b.SX, b.SY + y);
@@ -155,7 +247,7 @@ void CopyRect24(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, 
 
 void PaintGradient(QImage& bmp, TsRect r, const TsGradArray& segments) {
     if (!Usable(bmp) || segments.empty()) return;
-    r = Clipped(r, bmp);
+    r = Clipped(Scaled(r, ScaleOf(bmp)), bmp);
     if (r.IsEmpty()) return;
     const int width = bmp.width(), height = bmp.height();
     const int mode = segments.front().Mode;
@@ -227,10 +319,12 @@ void PaintGradient(QImage& bmp, TsRect r, const TsGradArray& segments) {
 
 void BlendBitmap(QImage& dst, const QImage& src, std::uint8_t t0, std::uint8_t t1, std::uint8_t t2,
                  QPoint dstPoint, TsRect srcRect) {
-    if (!Usable(dst) || !Usable(src)) return;
+    const int s = ScaleOf(dst);
+    if (!Usable(dst) || !Usable(src) || ScaleOf(src) != s) return;
     // The rule counts rows 0 .. H(srcRect) and columns 0 .. W(srcRect), both
     // ends included: one more of each than the rectangle holds.
-    Block b{dstPoint.x(), dstPoint.y(), srcRect.Left, srcRect.Top, srcRect.Width() + 1, srcRect.Height() + 1};
+    Block b{dstPoint.x() * s, dstPoint.y() * s, srcRect.Left * s, srcRect.Top * s, (srcRect.Width() + 1) * s,
+            (srcRect.Height() + 1) * s};
     if (!ClipBlock(dst, src, b)) return;
     // k = T / 768 with T = t0 + t1 + t2 (at most 765): s + (d - s) * k is
     // (s * (768 - T) + d * T) / 768, worked in integers to stay exact.
@@ -245,7 +339,7 @@ void BlendBitmap(QImage& dst, const QImage& src, std::uint8_t t0, std::uint8_t t
 void TintRect(QImage& bmp, TsRect r, int percent, TsColor colour) {
     if (!Usable(bmp)) return;
     // Both edges of r are inclusive.
-    const TsRect f = Clipped(TsRect{r.Left, r.Top, r.Right + 1, r.Bottom + 1}, bmp);
+    const TsRect f = Clipped(Scaled(TsRect{r.Left, r.Top, r.Right + 1, r.Bottom + 1}, ScaleOf(bmp)), bmp);
     if (f.IsEmpty()) return;
     const Bgr k = Split(colour);
     // pixel * p / 100 + colour * (100 - p) / 100, rounded; the colour's part
@@ -259,13 +353,15 @@ void TintRect(QImage& bmp, TsRect r, int percent, TsColor colour) {
     }
 }
 
-void TileBitmap(QImage& canvas, TsRect r, const QImage& src, TsRect srcRect) {
+void TileBitmap(QImage& canvas, TsRect r, const QImage& picture, TsRect srcRect) {
     const int w = srcRect.Width(), h = srcRect.Height();
-    if (!Usable(canvas) || !Usable(src) || w <= 0 || h <= 0) return;
+    if (!Usable(canvas) || !Usable(picture) || w <= 0 || h <= 0) return;
+    const QImage& src = SkinPicture(picture, ScaleOf(canvas));
     // Pieces anchored at r's top-left; the last column and row are cut to
     // end at r's right and bottom edges. Pieces wholly outside the canvas
     // are not visited.
-    const TsRect f = Clipped(r, canvas);
+    const QSize size = LogicalSize(canvas);
+    const TsRect f = Clipped(r, size.width(), size.height());
     if (f.IsEmpty()) return;
     const int x0 = r.Left + (f.Left - r.Left) / w * w, y0 = r.Top + (f.Top - r.Top) / h * h;
     for (int x = x0; x < f.Right; x += w) {
@@ -275,9 +371,11 @@ void TileBitmap(QImage& canvas, TsRect r, const QImage& src, TsRect srcRect) {
     }
 }
 
-void TileWholePicture(QImage& canvas, TsRect r, const QImage& picture) {
-    const int w = picture.width(), h = picture.height();
-    if (!Usable(canvas) || !Usable(picture) || w <= 0 || h <= 0) return;
+void TileWholePicture(QImage& canvas, TsRect r, const QImage& whole) {
+    const int w = whole.width(), h = whole.height();
+    if (!Usable(canvas) || !Usable(whole) || w <= 0 || h <= 0) return;
+    // Decoded for this draw only: enlarged without being kept.
+    const QImage picture = Enlarged(whole, ScaleOf(canvas));
     const int cols = r.Width() / w, rows = r.Height() / h;
     for (int c = 0; c <= cols; ++c)
         for (int f = 0; f <= rows; ++f) CopyRect24(canvas, r.Left + c * w, r.Top + f * h, picture, 0, 0, w, h);
@@ -299,10 +397,12 @@ void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, TsColor parentColor, QP
     if (!(kind & dkBlended)) return;
     const Bgr k = Split(parentColor);
     const int kc[3] = {k.b, k.g, k.r};
-    const bool fromParent = parent.Ready && parent.Bmp && Usable(*parent.Bmp) && parent.Bmp != &bmp;
+    const int s = ScaleOf(bmp);
+    const bool fromParent =
+        parent.Ready && parent.Bmp && Usable(*parent.Bmp) && parent.Bmp != &bmp && ScaleOf(*parent.Bmp) == s;
     // Pixels with the parent's background behind them are mixed with it;
     // the others with the parent's colour.
-    const int ox = point.x() + parent.X, oy = point.y() + parent.Y;
+    const int ox = (point.x() + parent.X) * s, oy = (point.y() + parent.Y) * s;
     const Span cols = fromParent ? Overlap(ox, w, parent.Bmp->width()) : Span{0, 0};
     const Span rows = fromParent ? Overlap(oy, h, parent.Bmp->height()) : Span{0, 0};
     auto withColour = [&](std::uint8_t* p, int from, int to) {
@@ -332,11 +432,13 @@ void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, const QWidget* parentCo
 
 void PaintFocusDots(QImage& canvas, TsRect r) {
     if (!Usable(canvas)) return;
-    // Single pixels: each is clipped on its own.
-    auto put = [&canvas](int x, int y, std::uint8_t v) {
-        if (x < 0 || y < 0 || x >= canvas.width() || y >= canvas.height()) return;
-        std::uint8_t* p = Pixel(canvas, x, y);
-        p[0] = p[1] = p[2] = v;
+    // Single (logical) pixels: each is clipped on its own.
+    const int s = ScaleOf(canvas);
+    auto put = [&canvas, s](int x, int y, std::uint8_t v) {
+        const TsRect dot = Clipped(Scaled(TsRect{x, y, x + 1, y + 1}, s), canvas);
+        if (dot.IsEmpty()) return;
+        for (int j = dot.Top; j < dot.Bottom; ++j)
+            std::fill(Pixel(canvas, dot.Left, j), Pixel(canvas, dot.Left, j) + 3 * dot.Width(), v);
     };
     for (int i = 0; i <= r.Width() / 3; ++i) {
         const int x = r.Left + 3 * i;
@@ -418,7 +520,7 @@ void FillBackground(int skinIndex, const std::string& sectionName, QImage& targe
         if (patternDrawn) {
             const int w = r.Width(), h = r.Height();
             if (w > 0 && h > 0) {
-                QImage tmp = MakeBitmap24(w, h);
+                QImage tmp = MakeBitmap24(w, h, ScaleOf(target));
                 if (v.GradientText->empty())
                     FillRect24(tmp, BitmapRect(w, h), v.Color);
                 else
@@ -480,32 +582,41 @@ struct Piece {
     bool Corner;
 };
 
-// Lays one piece: clipped to the target and the source, magenta
-// transparent, blended through the mask for blended layouts. In corners a
-// transparent pixel shows the parent's background (when given) and is cut
-// out of the region (when given).
+// Lays one piece (given in logical pixels and enlarged to the target's
+// scale): clipped to the target and the source, magenta transparent,
+// blended through the mask for blended layouts. In corners a transparent
+// pixel shows the parent's background (when given) and is cut out of the
+// region (when given, in logical pixels).
 void LayPiece(QImage& target, const MaskLayout& l, int originX, int originY, const Piece& pc,
               const TsParentInfo* parent, QRegion* region, int maskBoost = 0, bool halfMix = false) {
-    const QImage& src = *l.Source;
-    Block b{pc.Dx, pc.Dy, originX + pc.Sx, originY + pc.Sy, pc.W, pc.H};
+    const int k = ScaleOf(target);
+    const QImage& src = SkinPicture(*l.Source, k);
+    const int maskOffset = l.MaskOffset * k;
+    Block b{pc.Dx * k, pc.Dy * k, (originX + pc.Sx) * k, (originY + pc.Sy) * k, pc.W * k, pc.H * k};
     if (!ClipBlock(target, src, b)) return;
     // A blended layout's rows go no further than their mask rows.
-    if (l.Blended) b.H = std::min(b.H, src.height() - l.MaskOffset - b.SY);
+    if (l.Blended) b.H = std::min(b.H, src.height() - maskOffset - b.SY);
     if (b.H <= 0) return;
     // Where the parent's background lies under the piece.
-    const bool showParent = pc.Corner && parent && parent->Ready && parent->Bmp && Usable(*parent->Bmp);
-    const Span backCols = showParent ? Overlap(b.DX + parent->X, b.W, parent->Bmp->width()) : Span{0, 0};
-    const Span backRows = showParent ? Overlap(b.DY + parent->Y, b.H, parent->Bmp->height()) : Span{0, 0};
+    const bool showParent = pc.Corner && parent && parent->Ready && parent->Bmp && Usable(*parent->Bmp) &&
+                            ScaleOf(*parent->Bmp) == k;
+    const int backX = showParent ? b.DX + parent->X * k : 0, backY = showParent ? b.DY + parent->Y * k : 0;
+    const Span backCols = showParent ? Overlap(backX, b.W, parent->Bmp->width()) : Span{0, 0};
+    const Span backRows = showParent ? Overlap(backY, b.H, parent->Bmp->height()) : Span{0, 0};
+    // The region is cut along the first of the k rows of each logical row;
+    // pieces and their transparent runs start and end on whole logical pixels.
     const bool cutRegion = region && pc.Corner;
+    auto cut = [&](int from, int to, int ty) {
+        if (ty % k == 0) *region -= QRegion((b.DX + from) / k, ty / k, (to - from) / k, 1);
+    };
     for (int j = 0; j < b.H; ++j) {
         const std::uint8_t* s = Pixel(src, b.SX, b.SY + j);
-        const std::uint8_t* m = l.Blended ? Pixel(src, b.SX, b.SY + j + l.MaskOffset) : nullptr;
+        const std::uint8_t* m = l.Blended ? Pixel(src, b.SX, b.SY + j + maskOffset) : nullptr;
         const int ty = b.DY + j;
         std::uint8_t* d = Pixel(target, b.DX, ty);
         const bool backRow = !backCols.Empty() && j >= backRows.From && j < backRows.To;
         // The parent's pixel behind column backCols.From of the piece.
-        const std::uint8_t* back =
-            backRow ? Pixel(*parent->Bmp, b.DX + parent->X + backCols.From, ty + parent->Y) : nullptr;
+        const std::uint8_t* back = backRow ? Pixel(*parent->Bmp, backX + backCols.From, backY + j) : nullptr;
         int runStart = -1;
         for (int i = 0; i < b.W; ++i, s += 3, d += 3) {
             if (IsMagenta(s)) {
@@ -517,7 +628,7 @@ void LayPiece(QImage& target, const MaskLayout& l, int originX, int originY, con
                 continue;
             }
             if (runStart >= 0) {
-                *region -= QRegion(b.DX + runStart, ty, i - runStart, 1);
+                cut(runStart, i, ty);
                 runStart = -1;
             }
             if (m) {
@@ -535,7 +646,7 @@ void LayPiece(QImage& target, const MaskLayout& l, int originX, int originY, con
                 d[2] = s[2];
             }
         }
-        if (runStart >= 0) *region -= QRegion(b.DX + runStart, ty, b.W - runStart, 1);
+        if (runStart >= 0) cut(runStart, b.W, ty);
     }
 }
 
@@ -595,7 +706,8 @@ void PaintSection(int skinIndex, const std::string& sectionName, TsParentInfo pa
     const TsSectionInfo& section = SectionTable()[skinIndex];
     const Layers layers = LayersOf(section, state);
     const int transparency = state == 0 ? section.Transparency : section.HotTransparency;
-    const bool ready = parent.Ready && parent.Bmp && Usable(*parent.Bmp);
+    const bool ready =
+        parent.Ready && parent.Bmp && Usable(*parent.Bmp) && ScaleOf(*parent.Bmp) == ScaleOf(target);
     auto copyBackground = [&] {
         if (parent.Bmp != &target)
             CopyRect24(target, r.Left, r.Top, *parent.Bmp, parent.X + p.x(), parent.Y + p.y(), r.Width(), r.Height());
@@ -607,7 +719,7 @@ void PaintSection(int skinIndex, const std::string& sectionName, TsParentInfo pa
     } else {
         const int w = r.Width(), h = r.Height();
         if (w <= 0 || h <= 0) return;
-        QImage tmp = MakeBitmap24(w, h);
+        QImage tmp = MakeBitmap24(w, h, ScaleOf(target));
         FillBackground(skinIndex, sectionName, tmp, BitmapRect(w, h), layers);
         copyBackground();
         const auto t = static_cast<std::uint8_t>(transparency * 255 / 100);
@@ -618,7 +730,8 @@ void PaintSection(int skinIndex, const std::string& sectionName, TsParentInfo pa
 void PaintItem(int skinIndex, const std::string& sectionName, TsParentInfo parent, QImage& target,
                QPoint p, TsRect r, int state, bool fillCentre) {
     if (!Usable(target) || !IsValidSkinIndex(skinIndex)) return;
-    if (r.Left < 0 || r.Top < 0 || r.Right > target.width() || r.Bottom > target.height()) return;
+    const QSize size = LogicalSize(target);
+    if (r.Left < 0 || r.Top < 0 || r.Right > size.width() || r.Bottom > size.height()) return;
     PaintSection(skinIndex, sectionName, parent, target, p, r, state);
     const int mi = GetMaskIndex(skinIndex, sectionName, "BORDERSMASK");
     parent.X += p.x();
@@ -628,7 +741,8 @@ void PaintItem(int skinIndex, const std::string& sectionName, TsParentInfo paren
 
 void PaintItem(int skinIndex, const std::string& sectionName, TsParentInfo parent, QImage& target,
                QPoint p, int state, bool fillCentre) {
-    PaintItem(skinIndex, sectionName, parent, target, p, BitmapRect(target.width(), target.height()), state,
+    const QSize size = LogicalSize(target);
+    PaintItem(skinIndex, sectionName, parent, target, p, BitmapRect(size.width(), size.height()), state,
               fillCentre);
 }
 
@@ -646,7 +760,8 @@ void PaintBorders(QImage& target, TsRect r, bool fillCentre, int state, const Ts
 
 void PaintBordersWithRegion(QImage& target, QRegion& region, bool fillCentre, int state,
                             const TsMaskInfo& mask) {
-    LayBorders(target, BitmapRect(target.width(), target.height()), fillCentre, state, mask, nullptr, &region);
+    const QSize size = LogicalSize(target);
+    LayBorders(target, BitmapRect(size.width(), size.height()), fillCentre, state, mask, nullptr, &region);
 }
 
 void DrawSkinGlyph(QImage& target, QPoint point, int state, const TsMaskInfo& mask, int mode) {

@@ -55,7 +55,7 @@ QSize GlyphSize(const TsMaskInfo& m) {
 void PaintPart(QImage& target, const QImage& background, const PartSkin& skin, QRect r, int state,
                bool withGlyph, bool enabled) {
     if (r.isEmpty() || !IsValidSkinIndex(skin.ix->SkinIndex)) return;
-    QImage part = MakeBitmap24(r.width(), r.height());
+    QImage part = MakeBitmap24(r.width(), r.height(), ScaleOf(target));
     TsParentInfo behind{const_cast<QImage*>(&background), 0, 0, true};
     PaintItem(skin.ix->SkinIndex, skin.section, behind, part, r.topLeft(), state, true);
     if (withGlyph && IsValidMaskIndex(skin.ix->GlyphMask)) {
@@ -257,7 +257,7 @@ void TsScrollBar::PaintBackground() {
 const QImage& TsScrollBar::SkinnedLook() {
     static const QImage none;
     if (!SkinnedNow() || width() <= 0 || height() <= 0) return none;
-    if (CacheNeedsRepaint(SkinData) || SkinData.CacheBmp.size() != size()) PaintBackground();
+    if (CacheNeedsRepaint(SkinData) || !SkinData.CacheFits()) PaintBackground();
     const Look look = CurrentLook();
     if (lookValid_ && look == painted_) return look_;
     const QImage& background = SkinData.CacheBmp;
@@ -277,7 +277,7 @@ void TsScrollBar::PaintControl(QPaintEvent*) {
     QPainter painter(this);
     const QImage& look = SkinnedLook();
     if (!look.isNull()) {
-        painter.drawImage(QPoint(0, 0), look);
+        DrawBitmap(painter, QPoint(0, 0), look);
         return;
     }
     // The plain platform bar.

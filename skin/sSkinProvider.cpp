@@ -475,11 +475,19 @@ int TsSkinProvider::HitTest(QPoint p) const {
 
 // ---- painting ----
 
+int TsSkinProvider::FrameScale() const { return form_ ? PaintScale(form_->devicePixelRatio()) : 1; }
+
+bool TsSkinProvider::FrameFits() const {
+    const QImage& cache = SkinData.CacheBmp;
+    return form_ && !cache.isNull() && cache.format() == QImage::Format_BGR888 && ScaleOf(cache) == FrameScale() &&
+           LogicalSize(cache) == form_->size();
+}
+
 const QImage& TsSkinProvider::FramePicture() {
     // While the skin is being changed its tables are not complete: the old
     // picture serves until the change is over.
     if (Skinned() && form_ && GlobalSkinData().Ready &&
-        (SkinData.BGChanged || SkinData.CacheBmp.size() != form_->size()))
+        (SkinData.BGChanged || !FrameFits()))
         PaintFrame();
     return SkinData.CacheBmp;
 }
@@ -491,8 +499,7 @@ void TsSkinProvider::PaintFrame() {
         cache = QImage();
         return;
     }
-    if (cache.size() != f->size() || cache.format() != QImage::Format_BGR888)
-        cache = MakeBitmap24(f->width(), f->height());
+    if (!FrameFits()) cache = MakeBitmap24(f->width(), f->height(), FrameScale());
     const int state = formActive_ ? 1 : 0;
     PaintFrameBackground(state);
     ShapeWindow(state);
@@ -517,6 +524,7 @@ void TsSkinProvider::PaintFrameBackground(int state) {
     // The section over the whole window, kept while the size and the state
     // stay the same when the section asks for it.
     if (info.ReservedBoolean && hasBorder && savedBackground_.size() == cache.size() &&
+        ScaleOf(savedBackground_) == ScaleOf(cache) &&
         savedBackgroundState_ == state) {
         CopyRect24(cache, 0, 0, savedBackground_, 0, 0, W, H);
         return;
@@ -565,7 +573,7 @@ void TsSkinProvider::PaintCaptionBar(int state) {
     const int buttons = VisibleButtonCount() + static_cast<int>(TitleButtons.size());
     const int bw = ButtonWidth();
     captionEndX_ = std::max(0, W - ((buttons + 1) * (bw + 1) + m.BW));
-    captionEnd_ = cache.copy(captionEndX_, 0, W - captionEndX_, m.BH + m.CH);
+    captionEnd_ = CopyPart(cache, QRect(captionEndX_, 0, W - captionEndX_, m.BH + m.CH));
     for (CaptionButton* b : {&close_, &max_, &min_, &help_}) PaintButton(*b, false);
     for (size_t i = 0; i < TitleButtons.size(); ++i) PaintTitleButton(static_cast<int>(i), false);
 
@@ -813,10 +821,10 @@ void TsSkinProvider::FrameChanged() {
 bool TsSkinProvider::OnPaint(QPaintEvent* event) {
     TForm* f = form_.data();
     const QImage& picture = FramePicture();
-    if (picture.size() != f->size()) return false;  // nothing to show yet: the plain form
+    if (!FrameFits()) return false;  // nothing to show yet: the plain form
     QPainter painter(f);
     painter.setClipRegion(event->region());
-    painter.drawImage(QPoint(0, 0), picture);
+    DrawBitmap(painter, QPoint(0, 0), picture);
     return true;
 }
 

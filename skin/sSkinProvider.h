@@ -168,6 +168,10 @@ private:
     void ResolveSkin();
     void ApplyFrame();
     void ApplyGlobalColor();
+    // The scale of the frame's picture, from the form's screen, and whether
+    // the picture has the form's size and that scale.
+    int FrameScale() const;
+    bool FrameFits() const;
     // The frame's picture, phase by phase.
     void PaintFrame();
     void PaintFrameBackground(int state);

@@ -4,10 +4,21 @@
 # window manager, and saves page 0, page 1, page 2 during a run, the result
 # window and two message boxes as PNG files.
 #
-#   tools/screenshots.sh [output folder]     (default: build/screenshots)
+#   tools/screenshots.sh [--scale FACTOR] [output folder]
+#
+# The default folder is build/screenshots (build/screenshots-FACTOR with a
+# scale). --scale runs the windows at that device pixel ratio (Qt's
+# QT_SCALE_FACTOR), as on a screen of 144 dpi for 1.5 or 192 dpi for 2; the
+# pictures then have that many pixels per window pixel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=${1:-build/screenshots}
+scale=
+if [[ ${1:-} == --scale ]]; then
+  [[ $# -ge 2 && $2 =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "--scale needs a number such as 1.5" >&2; exit 64; }
+  scale=$2
+  shift 2
+fi
+out=${1:-build/screenshots${scale:+-$scale}}
 
 # A small window manager gives the windows their frames in the pictures.
 need=()
@@ -27,7 +38,9 @@ cmake --build build -j2 --target tarnlok-tour
 mkdir -p "$out"
 rm -f "$out"/*.png
 
-xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash -c '
+# The screen holds 1024 x 768 window pixels at any scale.
+screen=$(awk -v s="${scale:-1}" 'BEGIN { printf "%dx%d", 1024 * s + 0.5, 768 * s + 0.5 }')
+xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96" bash -c '
   wm=
   if command -v openbox >/dev/null; then
     openbox >/dev/null 2>&1 &
@@ -35,8 +48,9 @@ xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash -c '
     sleep 1
   fi
   status=0
+  if [[ -n $2 ]]; then export QT_SCALE_FACTOR=$2; fi
   build/tarnlok-tour "$1" || status=$?
   if [[ -n $wm ]]; then kill "$wm" 2>/dev/null || true; fi
   exit $status
-' tour "$out"
+' tour "$out" "$scale"
 echo "Screenshots are in $out"
