@@ -823,6 +823,10 @@ void WriteTextEx(QPainter& canvas, const QString& text, bool enabled, bool hot, 
 
     int align = (flags & DT_CENTER) ? Qt::AlignHCenter : (flags & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     align |= (flags & DT_VCENTER) ? Qt::AlignVCenter : (flags & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    // A single line has T fitted round it: it starts at T's corner, as the
+    // whole-pixel arithmetic of the alignment gives, rather than at the
+    // fraction of a pixel that the text's exact width would put it at.
+    if (!(flags & DT_WORDBREAK)) align = Qt::AlignLeft | Qt::AlignTop;
     int qflags = align;
     if (flags & DT_WORDBREAK) qflags |= Qt::TextWordWrap;
     if (flags & DT_SINGLELINE) qflags |= Qt::TextSingleLine;
