@@ -181,10 +181,9 @@ void DrawBitmap(QPainter& painter, QPoint at, const QImage& bmp) {
 }
 
 QImage Enlarged(const QImage& picture, int scale) {
-    if (ScaleOf(picture) == scale) return picture;
     QImage src = picture;
     if (src.format() != QImage::Format_BGR888) src = src.convertToFormat(QImage::Format_BGR888);
-    if (scale <= 1 || src.isNull()) return src;
+    if (scale <= 1 || src.isNull() || ScaleOf(src) == scale) return src;
     const int w = src.width(), h = src.height();
     QImage big(w * scale, h * scale, QImage::Format_BGR888);
     if (big.isNull()) return big;

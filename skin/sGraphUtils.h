@@ -97,7 +97,7 @@ void DrawBitmap(QPainter& painter, QPoint at, const QImage& bmp, const QRect& so
 // enlarged to a scale, each pixel becoming a square; kept for later draws.
 // The picture itself at scale 1.
 const QImage& SkinPicture(const QImage& picture, int scale);
-// The same, made anew for a picture that is used once.
+// The same as a 24-bit picture made anew, for a picture that is used once.
 QImage Enlarged(const QImage& picture, int scale);
 
 // Rounds n / d (d > 0) to the nearest integer, halves to even.

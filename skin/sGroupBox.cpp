@@ -48,9 +48,11 @@ TsDisabledKind DisabledKindOf(const FormValue& v) {
     return kind;
 }
 
-// Draws a picture with magenta pixels left out.
+// Draws a picture with magenta pixels left out, enlarged to the target's scale.
 void DrawTransparent(QImage& target, QPoint at, const QImage& picture) {
-    const QImage src = picture.convertToFormat(QImage::Format_BGR888);
+    const int scale = ScaleOf(target);
+    const QImage src = Enlarged(picture, scale);
+    at *= scale;
     for (int y = 0; y < src.height(); ++y) {
         const int ty = at.y() + y;
         if (ty < 0 || ty >= target.height()) continue;

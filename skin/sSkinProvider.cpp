@@ -605,13 +605,14 @@ int TsSkinProvider::PaintCaptionIcon() {
         QIcon qicon = f->windowIcon();
         if (qicon.isNull()) qicon = QApplication::windowIcon();
         if (qicon.isNull()) qicon = QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton);
-        icon = qicon.pixmap(size).toImage();
+        icon = qicon.pixmap(size, ScaleOf(SkinData.CacheBmp)).toImage();
     }
     if (icon.isNull()) return 0;
     const TsFrameMetrics m = Metrics();
+    const QSize logical = icon.deviceIndependentSize().toSize();
     QPainter painter(&SkinData.CacheBmp);
-    painter.drawImage(QPoint(m.BW, (m.CH + m.BH - icon.height()) / 2), icon);
-    return icon.width();
+    painter.drawImage(QPoint(m.BW, (m.CH + m.BH - logical.height()) / 2), icon);
+    return logical.width();
 }
 
 void TsSkinProvider::TellControlsOfNewBackground() {

@@ -61,10 +61,14 @@ TEST_F(AtRatio2, AButtonsCacheHasTwoPixelsPerWindowPixelAndSharpText) {
     // The caption is drawn at the full resolution: not in pairs.
     const TsRect caption{10, 4, 39, 18};
     EXPECT_FALSE(PairsAlike(look, 2 * caption.Left, 2 * caption.Right, 2 * caption.Top, 2 * caption.Bottom));
-    // The window's shape is in window pixels: the mask's 6 x 6 corners.
-    EXPECT_EQ(b->mask().boundingRect(), QRect(0, 0, 49, 22));
-    EXPECT_TRUE(b->mask().contains(QPoint(6, 0)));
-    EXPECT_TRUE(b->mask().contains(QPoint(0, 6)));
+    // The window's shape is in window pixels, cut from the corners as on a
+    // screen of ratio 1.
+    QRegion shape(0, 0, 49, 22);
+    QImage atRatio1 = MakeBitmap24(49, 22);
+    PaintBordersWithRegion(atRatio1, shape, true, look.isNull() ? 0 : b->ButtonState(),
+                           MaskTable()[static_cast<size_t>(b->SkinData.BorderIndex)]);
+    EXPECT_NE(shape, QRegion(0, 0, 49, 22));
+    EXPECT_EQ(b->mask(), shape);
 
     // A fade mixes pictures of that size, and what is shown before its
     // first frame is the look it starts from.
