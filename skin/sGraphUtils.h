@@ -95,7 +95,7 @@ void DrawBitmap(QPainter& painter, QPoint at, const QImage& bmp);
 void DrawBitmap(QPainter& painter, QPoint at, const QImage& bmp, const QRect& source);
 // A skin picture (master bitmap, mask or pattern picture, made at scale 1)
 // enlarged to a scale, each pixel becoming a square; kept for later draws.
-// The picture itself at scale 1.
+// At scale 1, the picture itself.
 const QImage& SkinPicture(const QImage& picture, int scale);
 // The same as a 24-bit picture made anew, for a picture that is used once.
 QImage Enlarged(const QImage& picture, int scale);
@@ -123,8 +123,8 @@ void CopyRect24(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, 
 // Gradient fill of r with the segments in order.
 void PaintGradient(QImage& bmp, TsRect r, const TsGradArray& segments);
 
-// Weighted copy (both bitmaps at one scale): each channel of the destination becomes
-// round(s + (d - s) * (t0 + t1 + t2) / 768). Rows 0 .. min(src height -
+// Weighted copy (both bitmaps at one scale): each channel of the
+// destination becomes round(s + (d - s) * (t0 + t1 + t2) / 768). Rows 0 .. min(src height -
 // srcRect.Top - 1, H(srcRect)) and columns 0 .. min(src width - srcRect.Left
 // - 1, W(srcRect)), both inclusive.
 void BlendBitmap(QImage& dst, const QImage& src, std::uint8_t t0, std::uint8_t t1, std::uint8_t t2,
