@@ -207,8 +207,9 @@ void TsButton::PaintControl(QPaintEvent* event) {
     if (SkinData.Updating || !GlobalSkinData().Ready) return;
     QPainter painter(this);
     if (Fading()) {
-        // The fade draws.
-        painter.drawImage(QPoint(0, 0), fadeFrame_.isNull() ? SkinData.CacheBmp : fadeFrame_);
+        // The fade draws. Until its first frame the look it started from
+        // stays: the cache holds the new look already.
+        DrawBitmap(painter, QPoint(0, 0), fadeFrame_.isNull() ? FadeTimer()->BmpFrom : fadeFrame_);
         return;
     }
     SkinnedLook();
@@ -216,6 +217,12 @@ void TsButton::PaintControl(QPaintEvent* event) {
 }
 
 // ---- fading ----
+
+void TsButton::Fade(bool towardsNewLook) {
+    // A frame of an earlier, finished fade is no longer on screen.
+    if (!Fading()) fadeFrame_ = QImage();
+    StartFade(towardsNewLook, SectionOf(SkinData));
+}
 
 void TsButton::RepaintFadeCache() { PaintCache(); }
 
@@ -264,14 +271,14 @@ void TsButton::enterEvent(QEnterEvent* event) {
     TsCachedControl<QPushButton, TsButtonLook>::enterEvent(event);
     if (!isEnabled()) return;
     if (onMouseEnter_) CallHandler([this] { onMouseEnter_(this); });
-    if (SkinUsable(SkinData) && SectionOf(SkinData).FadingEnabled) StartFade(true, SectionOf(SkinData));
+    if (SkinUsable(SkinData) && SectionOf(SkinData).FadingEnabled) Fade(true);
     else Changed();
 }
 
 void TsButton::leaveEvent(QEvent* event) {
     TsCachedControl<QPushButton, TsButtonLook>::leaveEvent(event);
     if (onMouseLeave_) CallHandler([this] { onMouseLeave_(this); });
-    if (isEnabled() && SkinUsable(SkinData) && SectionOf(SkinData).FadingEnabled) StartFade(false, SectionOf(SkinData));
+    if (isEnabled() && SkinUsable(SkinData) && SectionOf(SkinData).FadingEnabled) Fade(false);
     else Changed();
 }
 

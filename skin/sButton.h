@@ -92,6 +92,8 @@ private:
     void Clicked();
     void RegisterRoles();
     bool Fading() const { return FadeTimer() && FadeTimer()->Direction != 0; }
+    // Starts a fade from the look on screen.
+    void Fade(bool towardsNewLook);
 
     int modalResult_ = 0;
     bool default_ = false;

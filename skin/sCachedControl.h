@@ -43,7 +43,7 @@ public:
         static const QImage none;
         TsCommonData& link = this->SkinData;
         if (!SkinUsable(link)) return none;
-        if (CacheNeedsRepaint(link) || !(CurrentLook() == painted_) || link.CacheBmp.size() != this->size())
+        if (CacheNeedsRepaint(link) || !(CurrentLook() == painted_) || !link.CacheFits())
             PaintCache();
         return link.CacheBmp;
     }

@@ -168,12 +168,23 @@ bool TsCommonData::Hot() const {
     return MouseAbove && !IsContainerKind(ControlKind);
 }
 
-void TsCommonData::PrepareCache() {
+int TsCommonData::Scale() const {
+    QWidget* w = OwnerControl.data();
+    return w ? PaintScale(w->devicePixelRatio()) : 1;
+}
+
+bool TsCommonData::CacheFits() const {
     QWidget* w = OwnerControl.data();
     const QSize size = w ? w->size() : QSize(0, 0);
-    if (CacheBmp.size() != size || CacheBmp.format() != QImage::Format_BGR888) {
-        CacheBmp = size.isEmpty() ? QImage() : QImage(size, QImage::Format_BGR888);
-    }
+    return !CacheBmp.isNull() && CacheBmp.format() == QImage::Format_BGR888 && ScaleOf(CacheBmp) == Scale() &&
+           LogicalSize(CacheBmp) == size;
+}
+
+void TsCommonData::PrepareCache() {
+    if (CacheFits()) return;
+    QWidget* w = OwnerControl.data();
+    const QSize size = w ? w->size() : QSize(0, 0);
+    CacheBmp = size.isEmpty() ? QImage() : MakeBitmap24(size.width(), size.height(), Scale());
 }
 
 void TsCommonData::Invalidate() {
@@ -217,7 +228,7 @@ void TsCommonData::CopyToScreen(QPainter& painter, QPoint from) {
     }
     painter.save();
     painter.setClipRegion(clip);
-    painter.drawImage(QPoint(0, 0), CacheBmp, QRect(from, w->size()));
+    DrawBitmap(painter, QPoint(0, 0), CacheBmp, QRect(from, w->size()));
     painter.restore();
     QWidget* parent = w->parentWidget();
     PartlyOutside = parent && !parent->rect().contains(w->geometry());

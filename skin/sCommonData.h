@@ -137,6 +137,12 @@ public:
     void UpdateIndexes();
     bool Skinned() const;
     bool Hot() const;
+    // The scale the owner's pictures are painted at, from its screen's
+    // device pixel ratio.
+    int Scale() const;
+    // The cache has the owner's size and scale.
+    bool CacheFits() const;
+    // Makes the cache fit the owner (its pixels undefined when it is new).
     void PrepareCache();
     void Invalidate();
     void BeginUpdate() { Updating = true; }

@@ -23,13 +23,14 @@ bool CacheNeedsRepaint(TsCommonData& link) {
 }
 
 void CopyFrameStrips(QPainter& painter, const QImage& cache, int width) {
-    const int w = cache.width(), h = cache.height();
+    const QSize size = LogicalSize(cache);
+    const int w = size.width(), h = size.height();
     if (w <= 0 || h <= 0) return;
     const int b = std::min({width, w, h});
-    painter.drawImage(QPoint(0, 0), cache, QRect(0, 0, w, b));
-    painter.drawImage(QPoint(0, h - b), cache, QRect(0, h - b, w, b));
-    painter.drawImage(QPoint(0, b), cache, QRect(0, b, b, h - 2 * b));
-    painter.drawImage(QPoint(w - b, b), cache, QRect(w - b, b, b, h - 2 * b));
+    DrawBitmap(painter, QPoint(0, 0), cache, QRect(0, 0, w, b));
+    DrawBitmap(painter, QPoint(0, h - b), cache, QRect(0, h - b, w, b));
+    DrawBitmap(painter, QPoint(0, b), cache, QRect(0, b, b, h - 2 * b));
+    DrawBitmap(painter, QPoint(w - b, b), cache, QRect(w - b, b, b, h - 2 * b));
 }
 
 const TsSectionInfo& SectionOf(const TsCommonData& link) {

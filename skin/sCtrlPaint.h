@@ -22,8 +22,8 @@ bool SkinUsable(const TsCommonData& link);
 // the control lies wholly inside its parent.
 bool CacheNeedsRepaint(TsCommonData& link);
 
-// Copies the outer strips of `cache` (`width` pixels wide: top, left,
-// bottom, right) onto the window at the same places.
+// Copies the outer strips of `cache` (`width` logical pixels wide: top,
+// left, bottom, right) onto the window at the same places.
 void CopyFrameStrips(QPainter& painter, const QImage& cache, int width = 2);
 
 // The section of the link, which must be skinned.

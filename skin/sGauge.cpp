@@ -202,7 +202,7 @@ void TsGauge::PaintControl(QPaintEvent*) {
     SkinData.BGChanged = false;
     {
         QPainter painter(this);
-        painter.drawImage(QPoint(0, 0), cache);
+        DrawBitmap(painter, QPoint(0, 0), cache);
     }
     // The gauge is drawn afresh every time; its image is not kept.
     cache = QImage();
@@ -211,7 +211,7 @@ void TsGauge::PaintControl(QPaintEvent*) {
 void TsGauge::PaintSkinned(QImage& cache) {
     const int si = SkinData.SkinIndex;
     if (!IsValidSkinIndex(si) || cache.isNull()) return;
-    const int w = cache.width(), h = cache.height();
+    const int w = width(), h = height();
     PaintItem(si, SkinData.SkinSection(), SkinData.ParentBackground(), cache, pos(), BitmapRect(w, h), 0, true);
 
     // The bar is painted on its own over the gauge's image, then laid in.
@@ -219,7 +219,7 @@ void TsGauge::PaintSkinned(QImage& cache) {
     auto paintBar = [&](const char* section, int bw, int bh, QPoint at) {
         const int bi = GetSkinIndex(section);
         if (bi < 0 || bw <= 0 || bh <= 0) return;
-        QImage bar = MakeBitmap24(bw, bh);
+        QImage bar = MakeBitmap24(bw, bh, ScaleOf(cache));
         PaintItem(bi, section, self, bar, at, BitmapRect(bw, bh), 0, true);
         CopyRect24(cache, at.x(), at.y(), bar, 0, 0, bw, bh);
     };

@@ -10,6 +10,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <utility>
+
+// Scale: rectangles and points given to the routines here are in logical
+// pixels. A bitmap made for a screen with a device pixel ratio above 1
+// holds s x s pixels per logical pixel (s = ScaleOf(bitmap)); the routines
+// turn what they are given into its pixels at their entry, and enlarge the
+// skin's pictures by s (SkinPicture) so that they stay sharp.
+//
+// How the routines here clip: rectangles have exclusive right and bottom
+// edges. A routine intersects what it is about to write with its bitmaps
+// once (Clipped for a rectangle, ClipBlock for a copy from one bitmap to
+// another), returns when nothing is left, and then walks row pointers
+// without further checks. The routines whose rules count edges inclusively
+// (TintRect, BlendBitmap) turn them into exclusive ones at their entry.
 
 namespace tarnlok {
 
@@ -45,22 +60,49 @@ inline bool Usable(const QImage& img) {
 
 inline std::uint8_t* Row(QImage& img, int y) { return img.scanLine(y); }
 inline const std::uint8_t* Row(const QImage& img, int y) { return img.constScanLine(y); }
+inline std::uint8_t* Pixel(QImage& img, int x, int y) { return img.scanLine(y) + 3 * x; }
+inline const std::uint8_t* Pixel(const QImage& img, int x, int y) { return img.constScanLine(y) + 3 * x; }
 
 constexpr TsColor SystemColor(int slot) { return static_cast<TsColor>(0xFF000000u | static_cast<unsigned>(slot)); }
 
 TsColor FromQColor(const QColor& q) { return (q.blue() << 16) | (q.green() << 8) | q.red(); }
 
-// Clips a copy of w x h pixels from (sx, sy) of `src` to (dx, dy) of `dst`
-// against the source, then against the destination. False when nothing is
-// left to copy.
-bool ClipCopy(const QImage& dst, int& dx, int& dy, const QImage& src, int& sx, int& sy, int& w, int& h) {
-    if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-    if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-    if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; h += dy; dy = 0; }
-    w = std::min({w, src.width() - sx, dst.width() - dx});
-    h = std::min({h, src.height() - sy, dst.height() - dy});
-    return w > 0 && h > 0;
+// The part of r that lies inside a bitmap of w x h pixels; empty when none.
+TsRect Clipped(TsRect r, int w, int h) {
+    return TsRect{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, w), std::min(r.Bottom, h)};
+}
+TsRect Clipped(TsRect r, const QImage& img) { return Clipped(r, img.width(), img.height()); }
+
+// A copy of W x H pixels from (SX, SY) of one bitmap to (DX, DY) of another.
+struct Block {
+    int DX, DY, SX, SY, W, H;
+};
+
+// Cuts a block to what lies inside both bitmaps. False when nothing is left.
+bool ClipBlock(const QImage& dst, const QImage& src, Block& b) {
+    const int cutLeft = std::max({0, -b.SX, -b.DX}), cutTop = std::max({0, -b.SY, -b.DY});
+    b.SX += cutLeft;
+    b.DX += cutLeft;
+    b.W -= cutLeft;
+    b.SY += cutTop;
+    b.DY += cutTop;
+    b.H -= cutTop;
+    b.W = std::min({b.W, src.width() - b.SX, dst.width() - b.DX});
+    b.H = std::min({b.H, src.height() - b.SY, dst.height() - b.DY});
+    return b.W > 0 && b.H > 0;
+}
+
+// r in the pixels of a bitmap of scale s.
+TsRect Scaled(TsRect r, int s) { return TsRect{r.Left * s, r.Top * s, r.Right * s, r.Bottom * s}; }
+
+// The columns [From, To) of a row of `count` pixels whose pixel i stands
+// at `offset + i` in a row of `length` pixels.
+struct Span {
+    int From, To;
+    bool Empty() const { return From >= To; }
+};
+Span Overlap(int offset, int count, int length) {
+    return Span{std::max(0, -offset), std::min(count, length - offset)};
 }
 
 }  // namespace
@@ -91,45 +133,122 @@ TsColor PlainColor(TsColor c) {
     }
 }
 
-QImage MakeBitmap24(int width, int height) {
-    QImage img(std::max(width, 0), std::max(height, 0), QImage::Format_BGR888);
-    if (!img.isNull()) img.fill(Qt::black);
+int PaintScale(double devicePixelRatio) {
+    // A hair above a whole number is that number, not the next one.
+    return std::max(1, static_cast<int>(std::ceil(devicePixelRatio - 1e-3)));
+}
+
+int ScaleOf(const QImage& bmp) { return std::max(1, static_cast<int>(std::lround(bmp.devicePixelRatio()))); }
+
+QSize LogicalSize(const QImage& bmp) {
+    const int s = ScaleOf(bmp);
+    return QSize(bmp.width() / s, bmp.height() / s);
+}
+
+QImage MakeBitmap24(int width, int height, int scale) {
+    scale = std::max(scale, 1);
+    QImage img(std::max(width, 0) * scale, std::max(height, 0) * scale, QImage::Format_BGR888);
+    if (img.isNull()) return img;
+    img.fill(Qt::black);
+    img.setDevicePixelRatio(scale);
     return img;
+}
+
+QImage CopyPart(const QImage& bmp, const QRect& r) {
+    const int s = ScaleOf(bmp);
+    QImage part = bmp.copy(r.x() * s, r.y() * s, r.width() * s, r.height() * s);
+    part.setDevicePixelRatio(s);
+    return part;
+}
+
+void DrawBitmap(QPainter& painter, QPoint at, const QImage& bmp, const QRect& source) {
+    if (bmp.isNull() || source.isEmpty()) return;
+    const int s = ScaleOf(bmp);
+    // On a screen whose ratio is not the bitmap's scale the picture is
+    // shrunk (or grown) evenly rather than pixel by pixel.
+    const QPaintDevice* device = painter.device();
+    const bool resample = device && !qFuzzyCompare(device->devicePixelRatio(), static_cast<qreal>(s));
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (resample && !smooth) painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QRectF(at, source.size()), bmp,
+                      QRectF(source.x() * s, source.y() * s, source.width() * s, source.height() * s));
+    if (resample && !smooth) painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+void DrawBitmap(QPainter& painter, QPoint at, const QImage& bmp) {
+    const QSize size = LogicalSize(bmp);
+    DrawBitmap(painter, at, bmp, QRect(QPoint(0, 0), size));
+}
+
+QImage Enlarged(const QImage& picture, int scale) {
+    QImage src = picture;
+    if (src.format() != QImage::Format_BGR888) src = src.convertToFormat(QImage::Format_BGR888);
+    if (scale <= 1 || src.isNull() || ScaleOf(src) == scale) return src;
+    const int w = src.width(), h = src.height();
+    QImage big(w * scale, h * scale, QImage::Format_BGR888);
+    if (big.isNull()) return big;
+    for (int y = 0; y < h; ++y) {
+        // Each pixel `scale` times along the row, then the row `scale` times.
+        const std::uint8_t* from = Row(std::as_const(src), y);
+        std::uint8_t* first = Row(big, y * scale);
+        std::uint8_t* to = first;
+        for (int x = 0; x < w; ++x, from += 3)
+            for (int i = 0; i < scale; ++i, to += 3) std::copy(from, from + 3, to);
+        for (int i = 1; i < scale; ++i) std::copy(first, to, Row(big, y * scale + i));
+    }
+    big.setDevicePixelRatio(scale);
+    return big;
+}
+
+const QImage& SkinPicture(const QImage& picture, int scale) {
+    if (scale <= 1 || picture.isNull() || ScaleOf(picture) == scale) return picture;
+    // The master bitmap and the skin's small pictures, enlarged once per
+    // scale. A changed or new picture has a new key, so an entry is never
+    // found for a picture that is gone; old entries make room for new ones.
+    struct Entry {
+        qint64 Key;
+        int Scale;
+        QImage Picture;
+    };
+    static std::deque<Entry> kept;  // references to entries stay valid while others come and go
+    for (const Entry& e : kept)
+        if (e.Key == picture.cacheKey() && e.Scale == scale) return e.Picture;
+    if (kept.size() >= 16) kept.pop_front();
+    kept.push_back(Entry{picture.cacheKey(), scale, Enlarged(picture, scale)});
+    return kept.back().Picture;
 }
 
 void FillRect24(QImage& bmp, TsRect r, TsColor c) {
     if (!Usable(bmp)) return;
-    const int l = std::max(r.Left, 0), t = std::max(r.Top, 0);
-    const int rr = std::min(r.Right, bmp.width()), b = std::min(r.Bottom, bmp.height());
-    if (l >= rr || t >= b) return;
+    const TsRect f = Clipped(Scaled(r, ScaleOf(bmp)), bmp);
+    if (f.IsEmpty()) return;
     const Bgr k = Split(c);
-    // Build one row, then copy it to the others.
-    std::uint8_t* first = Row(bmp, t) + 3 * l;
-    for (int x = 0; x < rr - l; ++x) {
+    // One row, then copies of it.
+    std::uint8_t* first = Pixel(bmp, f.Left, f.Top);
+    for (int x = 0; x < f.Width(); ++x) {
         first[3 * x] = k.b;
         first[3 * x + 1] = k.g;
         first[3 * x + 2] = k.r;
     }
-    for (int y = t + 1; y < b; ++y) std::copy(first, first + 3 * (rr - l), Row(bmp, y) + 3 * l);
+    for (int y = f.Top + 1; y < f.Bottom; ++y) std::copy(first, first + 3 * f.Width(), Pixel(bmp, f.Left, y));
 }
 
 void CopyRect24(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, int w, int h) {
-    if (!Usable(dst) || !Usable(src) || w <= 0 || h <= 0) return;
-    if (!ClipCopy(dst, dx, dy, src, sx, sy, w, h)) return;
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* s = Row(src, sy + y) + 3 * sx;
-        std::copy(s, s + 3 * w, Row(dst, dy + y) + 3 * dx);
+    const int s = ScaleOf(dst);
+    if (!Usable(dst) || !Usable(src) || ScaleOf(src) != s) return;
+    Block b{dx * s, dy * s, sx * s, sy * s, w * s, h * s};
+    if (!ClipBlock(dst, src, b)) return;
+    for (int y = 0; y < b.H; ++y) {
+        const std::uint8_t* s = Pixel(src, b.SX, b.SY + y);
+        std::copy(s, s + 3 * b.W, Pixel(dst, b.DX, b.DY + y));
     }
 }
 
 void PaintGradient(QImage& bmp, TsRect r, const TsGradArray& segments) {
     if (!Usable(bmp) || segments.empty()) return;
+    r = Clipped(Scaled(r, ScaleOf(bmp)), bmp);
+    if (r.IsEmpty()) return;
     const int width = bmp.width(), height = bmp.height();
-    r.Right = std::min(r.Right, width);
-    r.Bottom = std::min(r.Bottom, height);
-    r.Left = std::max(r.Left, 0);
-    r.Top = std::max(r.Top, 0);
-    if (r.Width() <= 0 || r.Height() <= 0) return;
     const int mode = segments.front().Mode;
     const std::size_t last = segments.size() - 1;
 
@@ -151,7 +270,7 @@ void PaintGradient(QImage& bmp, TsRect r, const TsGradArray& segments) {
             double b = c1.b, g = c1.g, rr = c1.r;
             for (int row = y0; row <= y; ++row) {
                 const std::uint8_t pb = RoundByte(b), pg = RoundByte(g), pr = RoundByte(rr);
-                std::uint8_t* p = Row(bmp, row) + 3 * r.Left;
+                std::uint8_t* p = Pixel(bmp, r.Left, row);
                 for (int x = r.Left; x < r.Right; ++x, p += 3) {
                     p[0] = pb;
                     p[1] = pg;
@@ -191,69 +310,71 @@ void PaintGradient(QImage& bmp, TsRect r, const TsGradArray& segments) {
         if (!anything) return;
         // Columns before the first painted one keep their pixels: only the
         // span that the segments covered is copied.
-        int from = r.Left, to = std::min(x, rightCol);
+        const int from = r.Left, to = std::min(x, rightCol);
         for (int row = r.Top; row < r.Bottom; ++row)
-            std::copy(line.begin() + 3 * from, line.begin() + 3 * (to + 1), Row(bmp, row) + 3 * from);
+            std::copy(line.begin() + 3 * from, line.begin() + 3 * (to + 1), Pixel(bmp, from, row));
     }
 }
 
 void BlendBitmap(QImage& dst, const QImage& src, std::uint8_t t0, std::uint8_t t1, std::uint8_t t2,
                  QPoint dstPoint, TsRect srcRect) {
-    if (!Usable(dst) || !Usable(src)) return;
+    const int s = ScaleOf(dst);
+    if (!Usable(dst) || !Usable(src) || ScaleOf(src) != s) return;
+    // The rule counts rows 0 .. H(srcRect) and columns 0 .. W(srcRect), both
+    // ends included: one more of each than the rectangle holds.
+    Block b{dstPoint.x() * s, dstPoint.y() * s, srcRect.Left * s, srcRect.Top * s, (srcRect.Width() + 1) * s,
+            (srcRect.Height() + 1) * s};
+    if (!ClipBlock(dst, src, b)) return;
     // k = T / 768 with T = t0 + t1 + t2 (at most 765): s + (d - s) * k is
     // (s * (768 - T) + d * T) / 768, worked in integers to stay exact.
     const unsigned wDst = static_cast<unsigned>(t0) + t1 + t2, wSrc = 768 - wDst;
-    const int lastRow = std::min(src.height() - srcRect.Top - 1, srcRect.Height());
-    const int lastCol = std::min(src.width() - srcRect.Left - 1, srcRect.Width());
-    if (lastRow < 0 || lastCol < 0) return;
-    // Columns whose source or destination lies outside its bitmap are skipped.
-    int h0 = 0, h1 = lastCol;
-    h0 = std::max({h0, -srcRect.Left, -dstPoint.x()});
-    h1 = std::min(h1, dst.width() - dstPoint.x() - 1);
-    if (h0 > h1) return;
-    for (int r = 0; r <= lastRow; ++r) {
-        const int dy = dstPoint.y() + r, sy = srcRect.Top + r;
-        if (dy < 0 || dy >= dst.height() || sy < 0 || sy >= src.height()) continue;
-        const std::uint8_t* s = Row(src, sy) + 3 * (srcRect.Left + h0);
-        std::uint8_t* d = Row(dst, dy) + 3 * (dstPoint.x() + h0);
-        for (int i = 0, n = 3 * (h1 - h0 + 1); i < n; ++i) d[i] = BlendChannel(s[i], d[i], wSrc, wDst);
+    for (int y = 0; y < b.H; ++y) {
+        const std::uint8_t* s = Pixel(src, b.SX, b.SY + y);
+        std::uint8_t* d = Pixel(dst, b.DX, b.DY + y);
+        for (int i = 0; i < 3 * b.W; ++i) d[i] = BlendChannel(s[i], d[i], wSrc, wDst);
     }
 }
 
 void TintRect(QImage& bmp, TsRect r, int percent, TsColor colour) {
     if (!Usable(bmp)) return;
-    const int l = std::max(r.Left, 0), t = std::max(r.Top, 0);
-    const int rr = std::min(r.Right, bmp.width() - 1), b = std::min(r.Bottom, bmp.height() - 1);
-    if (l > rr || t > b) return;
+    // Both edges of r are inclusive.
+    const TsRect f = Clipped(Scaled(TsRect{r.Left, r.Top, r.Right + 1, r.Bottom + 1}, ScaleOf(bmp)), bmp);
+    if (f.IsEmpty()) return;
     const Bgr k = Split(colour);
     // pixel * p / 100 + colour * (100 - p) / 100, rounded; the colour's part
     // is the same for every pixel.
     const long long p = percent;
     const long long add[3] = {k.b * (100 - p), k.g * (100 - p), k.r * (100 - p)};
-    for (int y = t; y <= b; ++y) {
-        std::uint8_t* px = Row(bmp, y) + 3 * l;
-        for (int x = l; x <= rr; ++x, px += 3)
+    for (int y = f.Top; y < f.Bottom; ++y) {
+        std::uint8_t* px = Pixel(bmp, f.Left, y);
+        for (int x = f.Left; x < f.Right; ++x, px += 3)
             for (int c = 0; c < 3; ++c) px[c] = ClampByte(RoundDivEven(px[c] * p + add[c], 100));
     }
 }
 
-void TileBitmap(QImage& canvas, TsRect r, const QImage& src, TsRect srcRect) {
+void TileBitmap(QImage& canvas, TsRect r, const QImage& picture, TsRect srcRect) {
     const int w = srcRect.Width(), h = srcRect.Height();
-    if (!Usable(canvas) || !Usable(src) || w <= 0 || h <= 0) return;
+    if (!Usable(canvas) || !Usable(picture) || w <= 0 || h <= 0) return;
+    const QImage& src = SkinPicture(picture, ScaleOf(canvas));
     // Pieces anchored at r's top-left; the last column and row are cut to
-    // end at r's right and bottom edges.
-    for (int x = r.Left; x < r.Right; x += w) {
+    // end at r's right and bottom edges. Pieces wholly outside the canvas
+    // are not visited.
+    const QSize size = LogicalSize(canvas);
+    const TsRect f = Clipped(r, size.width(), size.height());
+    if (f.IsEmpty()) return;
+    const int x0 = r.Left + (f.Left - r.Left) / w * w, y0 = r.Top + (f.Top - r.Top) / h * h;
+    for (int x = x0; x < f.Right; x += w) {
         const int pw = std::min(w, r.Right - x);
-        for (int y = r.Top; y < r.Bottom; y += h) {
-            const int ph = std::min(h, r.Bottom - y);
-            CopyRect24(canvas, x, y, src, srcRect.Left, srcRect.Top, pw, ph);
-        }
+        for (int y = y0; y < f.Bottom; y += h)
+            CopyRect24(canvas, x, y, src, srcRect.Left, srcRect.Top, pw, std::min(h, r.Bottom - y));
     }
 }
 
-void TileWholePicture(QImage& canvas, TsRect r, const QImage& picture) {
-    const int w = picture.width(), h = picture.height();
-    if (!Usable(canvas) || !Usable(picture) || w <= 0 || h <= 0) return;
+void TileWholePicture(QImage& canvas, TsRect r, const QImage& whole) {
+    const int w = whole.width(), h = whole.height();
+    if (!Usable(canvas) || !Usable(whole) || w <= 0 || h <= 0) return;
+    // Decoded for this draw only: enlarged without being kept.
+    const QImage picture = Enlarged(whole, ScaleOf(canvas));
     const int cols = r.Width() / w, rows = r.Height() / h;
     for (int c = 0; c <= cols; ++c)
         for (int f = 0; f <= rows; ++f) CopyRect24(canvas, r.Left + c * w, r.Top + f * h, picture, 0, 0, w, h);
@@ -275,22 +396,29 @@ void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, TsColor parentColor, QP
     if (!(kind & dkBlended)) return;
     const Bgr k = Split(parentColor);
     const int kc[3] = {k.b, k.g, k.r};
-    const bool fromParent = parent.Ready && parent.Bmp && Usable(*parent.Bmp) && parent.Bmp != &bmp;
+    const int s = ScaleOf(bmp);
+    const bool fromParent =
+        parent.Ready && parent.Bmp && Usable(*parent.Bmp) && parent.Bmp != &bmp && ScaleOf(*parent.Bmp) == s;
+    // Pixels with the parent's background behind them are mixed with it;
+    // the others with the parent's colour.
+    const int ox = (point.x() + parent.X) * s, oy = (point.y() + parent.Y) * s;
+    const Span cols = fromParent ? Overlap(ox, w, parent.Bmp->width()) : Span{0, 0};
+    const Span rows = fromParent ? Overlap(oy, h, parent.Bmp->height()) : Span{0, 0};
+    auto withColour = [&](std::uint8_t* p, int from, int to) {
+        for (int i = 3 * from; i < 3 * to; ++i) p[i] = static_cast<std::uint8_t>((128 * kc[i % 3] + 127 * p[i]) / 256);
+    };
     for (int y = 0; y < h; ++y) {
         std::uint8_t* p = Row(bmp, y);
-        const int py = point.y() + parent.Y + y;
-        const std::uint8_t* back = nullptr;
-        if (fromParent && py >= 0 && py < parent.Bmp->height()) back = Row(*parent.Bmp, py);
-        for (int x = 0; x < w; ++x, p += 3) {
-            const int px = point.x() + parent.X + x;
-            if (back && px >= 0 && px < parent.Bmp->width()) {
-                // round(b - 0.5 * (b - c)), that is round((b + c) / 2)
-                for (int c = 0; c < 3; ++c) p[c] = ClampByte(RoundDivEven(back[3 * px + c] + p[c], 2));
-            } else {
-                // Nothing to read behind this pixel: use the parent's colour.
-                for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((128 * kc[c] + 127 * p[c]) / 256);
-            }
+        if (cols.Empty() || y < rows.From || y >= rows.To) {
+            withColour(p, 0, w);
+            continue;
         }
+        // round(b - 0.5 * (b - c)), that is round((b + c) / 2)
+        const std::uint8_t* back = Pixel(*parent.Bmp, ox + cols.From, oy + y);
+        std::uint8_t* q = p + 3 * cols.From;
+        for (int i = 0; i < 3 * (cols.To - cols.From); ++i) q[i] = ClampByte(RoundDivEven(back[i] + q[i], 2));
+        withColour(p, 0, cols.From);
+        withColour(p, cols.To, w);
     }
 }
 
@@ -303,10 +431,13 @@ void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, const QWidget* parentCo
 
 void PaintFocusDots(QImage& canvas, TsRect r) {
     if (!Usable(canvas)) return;
-    auto put = [&canvas](int x, int y, std::uint8_t v) {
-        if (x < 0 || y < 0 || x >= canvas.width() || y >= canvas.height()) return;
-        std::uint8_t* p = Row(canvas, y) + 3 * x;
-        p[0] = p[1] = p[2] = v;
+    // Single (logical) pixels: each is clipped on its own.
+    const int s = ScaleOf(canvas);
+    auto put = [&canvas, s](int x, int y, std::uint8_t v) {
+        const TsRect dot = Clipped(Scaled(TsRect{x, y, x + 1, y + 1}, s), canvas);
+        if (dot.IsEmpty()) return;
+        for (int j = dot.Top; j < dot.Bottom; ++j)
+            std::fill(Pixel(canvas, dot.Left, j), Pixel(canvas, dot.Left, j) + 3 * dot.Width(), v);
     };
     for (int i = 0; i <= r.Width() / 3; ++i) {
         const int x = r.Left + 3 * i;
@@ -389,7 +520,7 @@ void FillBackground(int skinIndex, const std::string& sectionName, QImage& targe
         if (patternDrawn) {
             const int w = r.Width(), h = r.Height();
             if (w > 0 && h > 0) {
-                QImage tmp = MakeBitmap24(w, h);
+                QImage tmp = MakeBitmap24(w, h, ScaleOf(target));
                 if (v.GradientText->empty())
                     FillRect24(tmp, BitmapRect(w, h), v.Color);
                 else
@@ -451,64 +582,71 @@ struct Piece {
     bool Corner;
 };
 
-// Lays one piece: clipped to the target and the source, magenta
-// transparent, blended through the mask for blended layouts. In corners a
-// transparent pixel shows the parent's background (when given) and is cut
-// out of the region (when given).
+// Lays one piece (given in logical pixels and enlarged to the target's
+// scale): clipped to the target and the source, magenta transparent,
+// blended through the mask for blended layouts. In corners a transparent
+// pixel shows the parent's background (when given) and is cut out of the
+// region (when given, in logical pixels).
 void LayPiece(QImage& target, const MaskLayout& l, int originX, int originY, const Piece& pc,
               const TsParentInfo* parent, QRegion* region, int maskBoost = 0, bool halfMix = false) {
-    const QImage& src = *l.Source;
-    int sx = originX + pc.Sx, sy = originY + pc.Sy, dx = pc.Dx, dy = pc.Dy, w = pc.W, h = pc.H;
-    if (w <= 0 || h <= 0) return;
-    if (!ClipCopy(target, dx, dy, src, sx, sy, w, h)) return;
-    const bool showParent = pc.Corner && parent && parent->Ready && parent->Bmp && Usable(*parent->Bmp);
-    for (int j = 0; j < h; ++j) {
-        const std::uint8_t* s = Row(src, sy + j) + 3 * sx;
-        const std::uint8_t* m = nullptr;
-        if (l.Blended) {
-            const int my = sy + j + l.MaskOffset;
-            if (my < 0 || my >= src.height()) continue;  // no mask row: leave the target row alone
-            m = Row(src, my) + 3 * sx;
-        }
-        const int ty = dy + j;
-        std::uint8_t* d = Row(target, ty) + 3 * dx;
-        const std::uint8_t* back = nullptr;
-        int backX = 0;
-        if (showParent) {
-            const int py = ty + parent->Y;
-            if (py >= 0 && py < parent->Bmp->height()) back = Row(*parent->Bmp, py);
-            backX = dx + parent->X;
-        }
+    const int k = ScaleOf(target);
+    const QImage& src = SkinPicture(*l.Source, k);
+    const int maskOffset = l.MaskOffset * k;
+    Block b{pc.Dx * k, pc.Dy * k, (originX + pc.Sx) * k, (originY + pc.Sy) * k, pc.W * k, pc.H * k};
+    if (!ClipBlock(target, src, b)) return;
+    // A blended layout's rows go no further than their mask rows.
+    if (l.Blended) b.H = std::min(b.H, src.height() - maskOffset - b.SY);
+    if (b.H <= 0) return;
+    // Where the parent's background lies under the piece.
+    const bool showParent = pc.Corner && parent && parent->Ready && parent->Bmp && Usable(*parent->Bmp) &&
+                            ScaleOf(*parent->Bmp) == k;
+    const int backX = showParent ? b.DX + parent->X * k : 0, backY = showParent ? b.DY + parent->Y * k : 0;
+    const Span backCols = showParent ? Overlap(backX, b.W, parent->Bmp->width()) : Span{0, 0};
+    const Span backRows = showParent ? Overlap(backY, b.H, parent->Bmp->height()) : Span{0, 0};
+    // The region is cut along the first of the k rows of each logical row;
+    // pieces and their transparent runs start and end on whole logical pixels.
+    const bool cutRegion = region && pc.Corner;
+    auto cut = [&](int from, int to, int ty) {
+        if (ty % k == 0) *region -= QRegion((b.DX + from) / k, ty / k, (to - from) / k, 1);
+    };
+    for (int j = 0; j < b.H; ++j) {
+        const std::uint8_t* s = Pixel(src, b.SX, b.SY + j);
+        const std::uint8_t* m = l.Blended ? Pixel(src, b.SX, b.SY + j + maskOffset) : nullptr;
+        const int ty = b.DY + j;
+        std::uint8_t* d = Pixel(target, b.DX, ty);
+        const bool backRow = !backCols.Empty() && j >= backRows.From && j < backRows.To;
+        // The parent's pixel behind column backCols.From of the piece.
+        const std::uint8_t* back = backRow ? Pixel(*parent->Bmp, backX + backCols.From, backY + j) : nullptr;
         int runStart = -1;
-        for (int i = 0; i < w; ++i, s += 3, d += 3) {
+        for (int i = 0; i < b.W; ++i, s += 3, d += 3) {
             if (IsMagenta(s)) {
-                if (back) {
-                    const int px = backX + i;
-                    if (px >= 0 && px < parent->Bmp->width()) std::copy(back + 3 * px, back + 3 * px + 3, d);
+                if (back && i >= backCols.From && i < backCols.To) {
+                    const std::uint8_t* under = back + 3 * (i - backCols.From);
+                    std::copy(under, under + 3, d);
                 }
-                if (region && pc.Corner && runStart < 0) runStart = i;
+                if (cutRegion && runStart < 0) runStart = i;
+                continue;
+            }
+            if (runStart >= 0) {
+                cut(runStart, i, ty);
+                runStart = -1;
+            }
+            if (m) {
+                const std::uint8_t* mm = m + 3 * i;
+                // (s * 256 + (d - s) * m) div 256, never negative
+                for (int c = 0; c < 3; ++c) {
+                    const unsigned mv = static_cast<unsigned>(std::min(mm[c] + maskBoost, 255));
+                    d[c] = static_cast<std::uint8_t>((s[c] * (256 - mv) + d[c] * mv) >> 8);
+                }
+            } else if (halfMix) {
+                for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>(RoundDivEven(s[c] + d[c], 2));
             } else {
-                if (region && runStart >= 0) {
-                    *region -= QRegion(dx + runStart, ty, i - runStart, 1);
-                    runStart = -1;
-                }
-                if (m) {
-                    const std::uint8_t* mm = m + 3 * i;
-                    // (s * 256 + (d - s) * m) div 256, never negative
-                    for (int c = 0; c < 3; ++c) {
-                        const unsigned mv = static_cast<unsigned>(std::min(mm[c] + maskBoost, 255));
-                        d[c] = static_cast<std::uint8_t>((s[c] * (256 - mv) + d[c] * mv) >> 8);
-                    }
-                } else if (halfMix) {
-                    for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>(RoundDivEven(s[c] + d[c], 2));
-                } else {
-                    d[0] = s[0];
-                    d[1] = s[1];
-                    d[2] = s[2];
-                }
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
             }
         }
-        if (region && runStart >= 0) *region -= QRegion(dx + runStart, ty, w - runStart, 1);
+        if (runStart >= 0) cut(runStart, b.W, ty);
     }
 }
 
@@ -568,7 +706,8 @@ void PaintSection(int skinIndex, const std::string& sectionName, TsParentInfo pa
     const TsSectionInfo& section = SectionTable()[skinIndex];
     const Layers layers = LayersOf(section, state);
     const int transparency = state == 0 ? section.Transparency : section.HotTransparency;
-    const bool ready = parent.Ready && parent.Bmp && Usable(*parent.Bmp);
+    const bool ready =
+        parent.Ready && parent.Bmp && Usable(*parent.Bmp) && ScaleOf(*parent.Bmp) == ScaleOf(target);
     auto copyBackground = [&] {
         if (parent.Bmp != &target)
             CopyRect24(target, r.Left, r.Top, *parent.Bmp, parent.X + p.x(), parent.Y + p.y(), r.Width(), r.Height());
@@ -580,7 +719,7 @@ void PaintSection(int skinIndex, const std::string& sectionName, TsParentInfo pa
     } else {
         const int w = r.Width(), h = r.Height();
         if (w <= 0 || h <= 0) return;
-        QImage tmp = MakeBitmap24(w, h);
+        QImage tmp = MakeBitmap24(w, h, ScaleOf(target));
         FillBackground(skinIndex, sectionName, tmp, BitmapRect(w, h), layers);
         copyBackground();
         const auto t = static_cast<std::uint8_t>(transparency * 255 / 100);
@@ -591,7 +730,8 @@ void PaintSection(int skinIndex, const std::string& sectionName, TsParentInfo pa
 void PaintItem(int skinIndex, const std::string& sectionName, TsParentInfo parent, QImage& target,
                QPoint p, TsRect r, int state, bool fillCentre) {
     if (!Usable(target) || !IsValidSkinIndex(skinIndex)) return;
-    if (r.Left < 0 || r.Top < 0 || r.Right > target.width() || r.Bottom > target.height()) return;
+    const QSize size = LogicalSize(target);
+    if (r.Left < 0 || r.Top < 0 || r.Right > size.width() || r.Bottom > size.height()) return;
     PaintSection(skinIndex, sectionName, parent, target, p, r, state);
     const int mi = SectionLinks(skinIndex, sectionName).BorderMask;
     parent.X += p.x();
@@ -601,7 +741,8 @@ void PaintItem(int skinIndex, const std::string& sectionName, TsParentInfo paren
 
 void PaintItem(int skinIndex, const std::string& sectionName, TsParentInfo parent, QImage& target,
                QPoint p, int state, bool fillCentre) {
-    PaintItem(skinIndex, sectionName, parent, target, p, BitmapRect(target.width(), target.height()), state,
+    const QSize size = LogicalSize(target);
+    PaintItem(skinIndex, sectionName, parent, target, p, BitmapRect(size.width(), size.height()), state,
               fillCentre);
 }
 
@@ -619,7 +760,8 @@ void PaintBorders(QImage& target, TsRect r, bool fillCentre, int state, const Ts
 
 void PaintBordersWithRegion(QImage& target, QRegion& region, bool fillCentre, int state,
                             const TsMaskInfo& mask) {
-    LayBorders(target, BitmapRect(target.width(), target.height()), fillCentre, state, mask, nullptr, &region);
+    const QSize size = LogicalSize(target);
+    LayBorders(target, BitmapRect(size.width(), size.height()), fillCentre, state, mask, nullptr, &region);
 }
 
 void DrawSkinGlyph(QImage& target, QPoint point, int state, const TsMaskInfo& mask, int mode) {
@@ -684,6 +826,10 @@ void WriteTextEx(QPainter& canvas, const QString& text, bool enabled, bool hot, 
 
     int align = (flags & DT_CENTER) ? Qt::AlignHCenter : (flags & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     align |= (flags & DT_VCENTER) ? Qt::AlignVCenter : (flags & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    // A single line has T fitted round it: it starts at T's corner, as the
+    // whole-pixel arithmetic of the alignment gives, rather than at the
+    // fraction of a pixel that the text's exact width would put it at.
+    if (!(flags & DT_WORDBREAK)) align = Qt::AlignLeft | Qt::AlignTop;
     int qflags = align;
     if (flags & DT_WORDBREAK) qflags |= Qt::TextWordWrap;
     if (flags & DT_SINGLELINE) qflags |= Qt::TextSingleLine;

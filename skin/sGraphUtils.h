@@ -2,6 +2,13 @@
 // its cache bitmap (a QImage of Format_BGR888: rows of B, G, R bytes) with
 // these routines, then copies the cache to its window.
 //
+// Positions and sizes are logical pixels, as the controls' own. For a
+// screen with a device pixel ratio above 1 a bitmap is made at a scale s
+// (its devicePixelRatio, a whole number): s x s pixels stand for one
+// logical pixel. The skin's pictures are then enlarged by s, pixel by
+// pixel, gradients are worked out at the bitmap's resolution, and text is
+// drawn at it, so that the look stays sharp.
+//
 // Arithmetic: "round" is to nearest with halves to even, integer division
 // truncates toward zero. Every routine clips to each bitmap it touches and
 // skips what falls outside instead of writing there.
@@ -9,7 +16,9 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRegion>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -36,7 +45,9 @@ inline TsRect MakeRect(int l, int t, int r, int b) { return TsRect{l, t, r, b}; 
 inline TsRect BitmapRect(int w, int h) { return TsRect{0, 0, w, h}; }
 
 // What lies behind a control: the parent's cache bitmap and the offsets
-// that turn a position in the parent's coordinates into one in Bmp.
+// (logical pixels) that turn a position in the parent's coordinates into
+// one in Bmp. A Bmp of another scale than the bitmap being painted is not
+// read.
 struct TsParentInfo {
     QImage* Bmp = nullptr;
     std::int32_t X = 0;
@@ -63,8 +74,31 @@ enum : unsigned {
     DT_RTLREADING = 0x20000,
 };
 
-// Makes an empty 24-bit bitmap (all black) of the given size.
-QImage MakeBitmap24(int width, int height);
+// The scale of bitmaps painted for a screen of the given device pixel
+// ratio: the whole number at or above it, so that text is never drawn at
+// less than the screen's resolution. 1 for ratios up to 1.
+int PaintScale(double devicePixelRatio);
+// The scale a bitmap was made at.
+int ScaleOf(const QImage& bmp);
+// The size of a bitmap in logical pixels.
+QSize LogicalSize(const QImage& bmp);
+
+// Makes an empty 24-bit bitmap (all black) of the given logical size at
+// the given scale.
+QImage MakeBitmap24(int width, int height, int scale = 1);
+// The part r (logical pixels) of a bitmap, at its scale.
+QImage CopyPart(const QImage& bmp, const QRect& r);
+// Draws a bitmap, or its part `source` (logical pixels), with its top-left
+// at `at`. On a device whose ratio is not the bitmap's scale the picture is
+// resampled smoothly.
+void DrawBitmap(QPainter& painter, QPoint at, const QImage& bmp);
+void DrawBitmap(QPainter& painter, QPoint at, const QImage& bmp, const QRect& source);
+// A skin picture (master bitmap, mask or pattern picture, made at scale 1)
+// enlarged to a scale, each pixel becoming a square; kept for later draws.
+// At scale 1, the picture itself.
+const QImage& SkinPicture(const QImage& picture, int scale);
+// The same as a 24-bit picture made anew, for a picture that is used once.
+QImage Enlarged(const QImage& picture, int scale);
 
 // Rounds n / d (d > 0) to the nearest integer, halves to even.
 inline long long RoundDivEven(long long n, long long d) {
@@ -82,14 +116,15 @@ inline long long RoundDivEven(long long n, long long d) {
 void FillRect24(QImage& bmp, TsRect r, TsColor c);
 
 // Copies a w x h block from src at (sx, sy) to dst at (dx, dy), clipped to
-// both bitmaps. dst and src may not be the same image.
+// both bitmaps, which must have one scale. dst and src may not be the same
+// image.
 void CopyRect24(QImage& dst, int dx, int dy, const QImage& src, int sx, int sy, int w, int h);
 
 // Gradient fill of r with the segments in order.
 void PaintGradient(QImage& bmp, TsRect r, const TsGradArray& segments);
 
-// Weighted copy: each channel of the destination becomes
-// round(s + (d - s) * (t0 + t1 + t2) / 768). Rows 0 .. min(src height -
+// Weighted copy (both bitmaps at one scale): each channel of the
+// destination becomes round(s + (d - s) * (t0 + t1 + t2) / 768). Rows 0 .. min(src height -
 // srcRect.Top - 1, H(srcRect)) and columns 0 .. min(src width - srcRect.Left
 // - 1, W(srcRect)), both inclusive.
 void BlendBitmap(QImage& dst, const QImage& src, std::uint8_t t0, std::uint8_t t1, std::uint8_t t2,
@@ -99,9 +134,9 @@ void BlendBitmap(QImage& dst, const QImage& src, std::uint8_t t0, std::uint8_t t
 // Both edges of r are inclusive here.
 void TintRect(QImage& bmp, TsRect r, int percent, TsColor colour);
 
-// Repeats the srcRect block of src over r (anchored at r's top-left), the
-// pieces at the right and bottom cut to fit.
-void TileBitmap(QImage& canvas, TsRect r, const QImage& src, TsRect srcRect);
+// Repeats the srcRect block of a skin picture over r (anchored at r's
+// top-left), the pieces at the right and bottom cut to fit.
+void TileBitmap(QImage& canvas, TsRect r, const QImage& picture, TsRect srcRect);
 
 // Repeats a decoded big picture over r whole: tiles at (r.Left + c * w,
 // r.Top + f * h) for c = 0 .. W(r) div w, f = 0 .. H(r) div h, cut only by

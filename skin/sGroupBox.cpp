@@ -48,9 +48,11 @@ TsDisabledKind DisabledKindOf(const FormValue& v) {
     return kind;
 }
 
-// Draws a picture with magenta pixels left out.
+// Draws a picture with magenta pixels left out, enlarged to the target's scale.
 void DrawTransparent(QImage& target, QPoint at, const QImage& picture) {
-    const QImage src = picture.convertToFormat(QImage::Format_BGR888);
+    const int scale = ScaleOf(target);
+    const QImage src = Enlarged(picture, scale);
+    at *= scale;
     for (int y = 0; y < src.height(); ++y) {
         const int ty = at.y() + y;
         if (ty < 0 || ty >= target.height()) continue;
@@ -126,9 +128,9 @@ bool TsGroupBox::UpdateCache() {
     if (!SkinData.Skinned()) return false;
     if (title() != paintedTitle_) SkinData.BGChanged = true;
     if (!PaintSuspended(SkinData) &&
-        (SkinData.CacheBmp.size() != size() || (SkinData.BGChanged && !SkinData.FrozenCache)))
+        (!SkinData.CacheFits() || (SkinData.BGChanged && !SkinData.FrozenCache)))
         RepaintCache();
-    return SkinData.CacheBmp.size() == size() && !size().isEmpty();
+    return SkinData.CacheFits();
 }
 
 void TsGroupBox::RepaintCache() {
@@ -144,8 +146,8 @@ void TsGroupBox::RepaintCache() {
     if (mask >= 0) {
         // The frame line stops behind the caption: the caption's area is
         // kept as it was before the frame is laid.
-        const QRect keep = QRect(caption.Left, caption.Top, caption.Width(), caption.Height()) & cache.rect();
-        const QImage saved = cache.copy(keep);
+        const QRect keep = QRect(caption.Left, caption.Top, caption.Width(), caption.Height()) & rect();
+        const QImage saved = CopyPart(cache, keep);
         const TsRect frame{0, QFontMetrics(font()).height() / 2 + captionYOffset_, width(), height()};
         PaintBorders(cache, frame, false, 0, MaskTable()[static_cast<size_t>(mask)], TsParentInfo{});
         if (!keep.isEmpty()) CopyRect24(cache, keep.left(), keep.top(), saved, 0, 0, keep.width(), keep.height());
@@ -172,7 +174,7 @@ void TsGroupBox::PaintControl(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), SkinData.CacheBmp);
+    DrawBitmap(painter, QPoint(0, 0), SkinData.CacheBmp);
 }
 
 void TsGroupBox::changeEvent(QEvent* event) {
@@ -323,10 +325,10 @@ void TsRadioButton::PaintControl(QPaintEvent* event) {
     }
     if (PaintSuspended(SkinData)) return;
     // Drawn fully on every paint; the image is not kept.
-    QImage image = MakeBitmap24(width(), height());
+    QImage image = MakeBitmap24(width(), height(), SkinData.Scale());
     PaintSkinned(image);
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), image);
+    DrawBitmap(painter, QPoint(0, 0), image);
 }
 
 void TsRadioButton::enterEvent(QEnterEvent* event) {

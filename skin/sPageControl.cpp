@@ -19,7 +19,8 @@ ComponentRegistration<TsTabSheet> tabSheetRegistration("TsTabSheet");
 bool PaintSuspended(const TsCommonData& link) { return link.Updating || !GlobalSkinData().Ready; }
 
 bool CacheDue(const TsCommonData& link, const QWidget* owner) {
-    if (link.CacheBmp.size() != owner->size()) return true;
+    (void)owner;
+    if (!link.CacheFits()) return true;
     return link.BGChanged && !link.FrozenCache;
 }
 
@@ -79,9 +80,9 @@ void TsTabSheet::PaintControl(QPaintEvent*) {
             SendToChildren(this, SM_PARENTPAINTED);
         }
     }
-    if (SkinData.CacheBmp.size() != size()) return;
+    if (!SkinData.CacheFits()) return;
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), SkinData.CacheBmp);
+    DrawBitmap(painter, QPoint(0, 0), SkinData.CacheBmp);
 }
 
 bool TsTabSheet::SetProperty(const std::string& name, const FormValue& v) {
@@ -198,7 +199,7 @@ bool TsPageControl::UpdateCache() {
     const int index = GetSkinIndex(section);
     if (!IsValidSkinIndex(index)) return false;
     if (!PaintSuspended(SkinData) && CacheDue(SkinData, this)) RepaintCache(index, section);
-    return SkinData.CacheBmp.size() == size() && !size().isEmpty();
+    return SkinData.CacheFits();
 }
 
 void TsPageControl::RepaintCache(int skinIndex, const std::string& section) {
@@ -229,7 +230,7 @@ void TsPageControl::PaintControl(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), SkinData.CacheBmp);
+    DrawBitmap(painter, QPoint(0, 0), SkinData.CacheBmp);
 }
 
 void TsPageControl::PaintPlain() {

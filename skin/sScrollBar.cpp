@@ -54,16 +54,17 @@ QSize GlyphSize(const TsMaskInfo& m) {
 // One part: its section's background and BORDERSMASK over what lies
 // behind it in `background`, then its glyph centred.
 void PaintPart(QImage& target, const QImage& background, const PartSkin& skin, QRect r, int state,
-               bool withGlyph) {
+               bool withGlyph, bool enabled) {
     if (r.isEmpty() || !IsValidSkinIndex(skin.ix->SkinIndex)) return;
-    QImage part = MakeBitmap24(r.width(), r.height());
+    QImage part = MakeBitmap24(r.width(), r.height(), ScaleOf(target));
     TsParentInfo behind{const_cast<QImage*>(&background), 0, 0, true};
     PaintItem(skin.ix->SkinIndex, skin.section, behind, part, r.topLeft(), state, true);
     if (withGlyph && IsValidMaskIndex(skin.ix->GlyphMask)) {
         const TsMaskInfo& m = MaskTable()[static_cast<size_t>(skin.ix->GlyphMask)];
         const QSize g = GlyphSize(m);
         if (!g.isEmpty())
-            DrawSkinGlyph(part, QPoint((r.width() - g.width()) / 2, (r.height() - g.height()) / 2), state, m, 1);
+            DrawSkinGlyph(part, QPoint((r.width() - g.width()) / 2, (r.height() - g.height()) / 2), state, m,
+                          enabled ? 1 : 2);
     }
     CopyRect24(target, r.x(), r.y(), part, 0, 0, r.width(), r.height());
 }
@@ -192,7 +193,9 @@ int TsScrollBar::PositionAt(int c) const {
 }
 
 QRect TsScrollBar::PartRect(Part part) const {
-    const int len = Length(), a = ArrowLength(), t = ThumbLength();
+    // A disabled bar has nothing to scroll: it shows no thumb, and its
+    // track runs through.
+    const int len = Length(), a = ArrowLength(), t = isEnabled() ? ThumbLength() : 0;
     const int thumbStart = ThumbCentre() - t / 2, thumbEnd = thumbStart + t;
     int from = 0, to = 0;
     switch (part) {
@@ -256,15 +259,16 @@ void TsScrollBar::PaintBackground() {
 const QImage& TsScrollBar::SkinnedLook() {
     static const QImage none;
     if (!SkinnedNow() || width() <= 0 || height() <= 0) return none;
-    if (CacheNeedsRepaint(SkinData) || SkinData.CacheBmp.size() != size()) PaintBackground();
+    if (CacheNeedsRepaint(SkinData) || !SkinData.CacheFits()) PaintBackground();
     const Look look = CurrentLook();
     if (lookValid_ && look == painted_) return look_;
     const QImage& background = SkinData.CacheBmp;
     look_ = background.copy();
     for (Part p : {spTrackLow, spTrackHigh})
-        PaintPart(look_, background, SkinOf(kind_, p), PartRect(p), PartState(p), false);
+        PaintPart(look_, background, SkinOf(kind_, p), PartRect(p), PartState(p), false, look.enabled);
+    // A disabled bar's arrows show their glyphs faded.
     for (Part p : {spArrowLow, spArrowHigh, spThumb})
-        PaintPart(look_, background, SkinOf(kind_, p), PartRect(p), PartState(p), true);
+        PaintPart(look_, background, SkinOf(kind_, p), PartRect(p), PartState(p), true, look.enabled);
     if (!look.enabled) ApplyDisabledLook(look_, disabledKind_, parentWidget(), pos(), SkinData.ParentBackground());
     painted_ = look;
     lookValid_ = true;
@@ -275,7 +279,7 @@ void TsScrollBar::PaintControl(QPaintEvent*) {
     QPainter painter(this);
     const QImage& look = SkinnedLook();
     if (!look.isNull()) {
-        painter.drawImage(QPoint(0, 0), look);
+        DrawBitmap(painter, QPoint(0, 0), look);
         return;
     }
     // The plain platform bar.

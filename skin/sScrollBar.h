@@ -66,6 +66,8 @@ public:
     int PositionAt(int c) const;
     enum Part { spNone, spArrowLow, spArrowHigh, spTrackLow, spTrackHigh, spThumb };
     Part PartAt(QPoint point) const;
+    // Where a part lies; empty when it is not shown (the thumb of a
+    // disabled bar, which has nothing to scroll).
     QRect PartRect(Part part) const;
 
     // The painted bar, repainted first when out of date; empty while the

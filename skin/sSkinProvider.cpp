@@ -475,125 +475,155 @@ int TsSkinProvider::HitTest(QPoint p) const {
 
 // ---- painting ----
 
+int TsSkinProvider::FrameScale() const { return form_ ? PaintScale(form_->devicePixelRatio()) : 1; }
+
+bool TsSkinProvider::FrameFits() const {
+    const QImage& cache = SkinData.CacheBmp;
+    return form_ && !cache.isNull() && cache.format() == QImage::Format_BGR888 && ScaleOf(cache) == FrameScale() &&
+           LogicalSize(cache) == form_->size();
+}
+
 const QImage& TsSkinProvider::FramePicture() {
     // While the skin is being changed its tables are not complete: the old
     // picture serves until the change is over.
     if (Skinned() && form_ && GlobalSkinData().Ready &&
-        (SkinData.BGChanged || SkinData.CacheBmp.size() != form_->size()))
+        (SkinData.BGChanged || !FrameFits()))
         PaintFrame();
     return SkinData.CacheBmp;
 }
 
 void TsSkinProvider::PaintFrame() {
     TForm* f = form_.data();
-    const int W = f->width(), H = f->height();
     QImage& cache = SkinData.CacheBmp;
-    if (W <= 0 || H <= 0) {
+    if (f->width() <= 0 || f->height() <= 0) {
         cache = QImage();
         return;
     }
-    if (cache.size() != QSize(W, H) || cache.format() != QImage::Format_BGR888) cache = MakeBitmap24(W, H);
-    const TsFrameMetrics m = Metrics();
-    const TFormBorderStyle style = f->BorderStyle();
-    const bool hasBorder = style != TFormBorderStyle::bsNone;
-    const int si = SkinData.SkinIndex;
-    const std::string& section = SkinData.SkinSection();
-    const TsSectionInfo& info = SectionTable()[static_cast<size_t>(si)];
+    if (!FrameFits()) cache = MakeBitmap24(f->width(), f->height(), FrameScale());
     const int state = formActive_ ? 1 : 0;
-
-    // Background: the section over the whole window, kept while the size
-    // and the state stay the same when the section asks for it.
-    if (info.ReservedBoolean && hasBorder && savedBackground_.size() == cache.size() &&
-        savedBackgroundState_ == state) {
-        CopyRect24(cache, 0, 0, savedBackground_, 0, 0, W, H);
-    } else {
-        if (hasBorder)
-            PaintItem(si, section, TsParentInfo{}, cache, QPoint(0, 0), state, false);
-        else
-            PaintSection(si, section, TsParentInfo{}, cache, QPoint(0, 0), BitmapRect(W, H), state);
-        if (GripMode == TsGripMode::RightBottom && IsValidMaskIndex(gripMask_)) {
-            const QSize g = GlyphSize(MaskTable()[gripMask_]);
-            DrawSkinGlyph(cache, QPoint(W - g.width(), H - g.height()), 0, MaskTable()[gripMask_], 1);
-        }
-        if (info.ReservedBoolean) {
-            savedBackground_ = cache.copy();
-            savedBackgroundState_ = state;
-        }
-    }
-
-    // Where the frame's corners are transparent, the window is cut away so
-    // that the desktop shows through.
-    if (hasBorder && IsValidMaskIndex(SkinData.BorderIndex)) {
-        QRegion shape(0, 0, W, H);
-        QImage scratch = MakeBitmap24(W, H);
-        PaintBordersWithRegion(scratch, shape, false, state, MaskTable()[SkinData.BorderIndex]);
-        if (shape == QRegion(0, 0, W, H)) shape = QRegion();
-        if (f->mask() != shape) f->setMask(shape);
-    } else if (!f->mask().isEmpty()) {
-        f->clearMask();
-    }
-
+    PaintFrameBackground(state);
+    ShapeWindow(state);
     LayoutButtons();
-    if (hasBorder && m.CH > 0) {
-        // The caption bar lies over the frame just painted: where it is
-        // transparent, that frame shows through.
-        const TsParentInfo self{&cache, 0, 0, true};
-        PaintItem(titleIndex_, "FORMTITLE", self, cache, QPoint(0, 0), MakeRect(0, 0, W, m.BH + m.CH), state, true);
-
-        QPainter painter(&cache);
-        int iconWidth = 0;
-        if (IconShown()) {
-            QImage icon;
-            QSize size(sSmallIconSize, sSmallIconSize);
-            if (!TitleIcon.Glyph.isNull()) {
-                if (TitleIcon.Width > 0 && TitleIcon.Height > 0) size = QSize(TitleIcon.Width, TitleIcon.Height);
-                icon = TitleIcon.Glyph.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            } else {
-                QIcon qicon = f->windowIcon();
-                if (qicon.isNull()) qicon = QApplication::windowIcon();
-                if (qicon.isNull()) qicon = QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton);
-                icon = qicon.pixmap(size).toImage();
-            }
-            if (!icon.isNull()) {
-                painter.drawImage(QPoint(m.BW, (m.CH + m.BH - icon.height()) / 2), icon);
-                iconWidth = icon.width();
-            }
-        }
-
-        const int buttons = VisibleButtonCount() + static_cast<int>(TitleButtons.size());
-        const int bw = ButtonWidth();
-        captionEndX_ = std::max(0, W - ((buttons + 1) * (bw + 1) + m.BW));
-        captionEnd_ = cache.copy(captionEndX_, 0, W - captionEndX_, m.BH + m.CH);
-        for (CaptionButton* b : {&close_, &max_, &min_, &help_}) PaintButton(*b, false);
-        for (size_t i = 0; i < TitleButtons.size(); ++i) PaintTitleButton(static_cast<int>(i), false);
-
-        QFont font = f->font();
-        font.setBold(true);
-        painter.setFont(font);
-        const int left = (iconWidth > 0 ? iconWidth : 0) + m.BW + 4;
-        const int room = W - m.BW - buttons * (bw + 1) - 16 - left;
-        shownCaption_ = ShortenCaption(f->windowTitle(), QFontMetrics(font), room);
-        unsigned align = DT_LEFT;
-        if (CaptionAlignment == TsCaptionAlignment::Right) align = DT_RIGHT;
-        else if (CaptionAlignment == TsCaptionAlignment::Center) align = DT_CENTER;
-        TsRect r = MakeRect(left, m.BH, W - buttons * (bw + 1) - 16, m.CH);
-        if (!shownCaption_.isEmpty())
-            WriteTextEx(painter, shownCaption_, f->isEnabled(), formActive_, titleIndex_,
-                        align | DT_VCENTER | DT_EXPANDTABS | DT_NOPREFIX, r);
+    if (f->BorderStyle() != TFormBorderStyle::bsNone && Metrics().CH > 0) {
+        PaintCaptionBar(state);
     } else {
         shownCaption_.clear();
     }
     SkinData.BGChanged = false;
+    TellControlsOfNewBackground();
+}
 
+void TsSkinProvider::PaintFrameBackground(int state) {
+    TForm* f = form_.data();
+    QImage& cache = SkinData.CacheBmp;
+    const int W = f->width(), H = f->height();
+    const bool hasBorder = f->BorderStyle() != TFormBorderStyle::bsNone;
+    const int si = SkinData.SkinIndex;
+    const std::string& section = SkinData.SkinSection();
+    const TsSectionInfo& info = SectionTable()[static_cast<size_t>(si)];
+    // The section over the whole window, kept while the size and the state
+    // stay the same when the section asks for it.
+    if (info.ReservedBoolean && hasBorder && savedBackground_.size() == cache.size() &&
+        ScaleOf(savedBackground_) == ScaleOf(cache) &&
+        savedBackgroundState_ == state) {
+        CopyRect24(cache, 0, 0, savedBackground_, 0, 0, W, H);
+        return;
+    }
+    if (hasBorder)
+        PaintItem(si, section, TsParentInfo{}, cache, QPoint(0, 0), state, false);
+    else
+        PaintSection(si, section, TsParentInfo{}, cache, QPoint(0, 0), BitmapRect(W, H), state);
+    if (GripMode == TsGripMode::RightBottom && IsValidMaskIndex(gripMask_)) {
+        const QSize g = GlyphSize(MaskTable()[gripMask_]);
+        DrawSkinGlyph(cache, QPoint(W - g.width(), H - g.height()), 0, MaskTable()[gripMask_], 1);
+    }
+    if (info.ReservedBoolean) {
+        savedBackground_ = cache.copy();
+        savedBackgroundState_ = state;
+    }
+}
+
+void TsSkinProvider::ShapeWindow(int state) {
+    // Where the frame's corners are transparent, the window is cut away so
+    // that the desktop shows through.
+    TForm* f = form_.data();
+    if (f->BorderStyle() == TFormBorderStyle::bsNone || !IsValidMaskIndex(SkinData.BorderIndex)) {
+        if (!f->mask().isEmpty()) f->clearMask();
+        return;
+    }
+    const int W = f->width(), H = f->height();
+    QRegion shape(0, 0, W, H);
+    QImage scratch = MakeBitmap24(W, H);
+    PaintBordersWithRegion(scratch, shape, false, state, MaskTable()[SkinData.BorderIndex]);
+    if (shape == QRegion(0, 0, W, H)) shape = QRegion();
+    if (f->mask() != shape) f->setMask(shape);
+}
+
+void TsSkinProvider::PaintCaptionBar(int state) {
+    TForm* f = form_.data();
+    QImage& cache = SkinData.CacheBmp;
+    const TsFrameMetrics m = Metrics();
+    const int W = f->width();
+    // The caption bar lies over the frame just painted: where it is
+    // transparent, that frame shows through.
+    const TsParentInfo self{&cache, 0, 0, true};
+    PaintItem(titleIndex_, "FORMTITLE", self, cache, QPoint(0, 0), MakeRect(0, 0, W, m.BH + m.CH), state, true);
+    const int iconWidth = PaintCaptionIcon();
+
+    const int buttons = VisibleButtonCount() + static_cast<int>(TitleButtons.size());
+    const int bw = ButtonWidth();
+    captionEndX_ = std::max(0, W - ((buttons + 1) * (bw + 1) + m.BW));
+    captionEnd_ = CopyPart(cache, QRect(captionEndX_, 0, W - captionEndX_, m.BH + m.CH));
+    for (CaptionButton* b : {&close_, &max_, &min_, &help_}) PaintButton(*b, false);
+    for (size_t i = 0; i < TitleButtons.size(); ++i) PaintTitleButton(static_cast<int>(i), false);
+
+    QFont font = f->font();
+    font.setBold(true);
+    const int left = (iconWidth > 0 ? iconWidth : 0) + m.BW + 4;
+    const int room = W - m.BW - buttons * (bw + 1) - 16 - left;
+    shownCaption_ = ShortenCaption(f->windowTitle(), QFontMetrics(font), room);
+    if (shownCaption_.isEmpty()) return;
+    unsigned align = DT_LEFT;
+    if (CaptionAlignment == TsCaptionAlignment::Right) align = DT_RIGHT;
+    else if (CaptionAlignment == TsCaptionAlignment::Center) align = DT_CENTER;
+    TsRect r = MakeRect(left, m.BH, W - buttons * (bw + 1) - 16, m.CH);
+    QPainter painter(&cache);
+    painter.setFont(font);
+    WriteTextEx(painter, shownCaption_, f->isEnabled(), formActive_, titleIndex_,
+                align | DT_VCENTER | DT_EXPANDTABS | DT_NOPREFIX, r);
+}
+
+int TsSkinProvider::PaintCaptionIcon() {
+    TForm* f = form_.data();
+    if (!IconShown()) return 0;
+    QImage icon;
+    QSize size(sSmallIconSize, sSmallIconSize);
+    if (!TitleIcon.Glyph.isNull()) {
+        if (TitleIcon.Width > 0 && TitleIcon.Height > 0) size = QSize(TitleIcon.Width, TitleIcon.Height);
+        icon = TitleIcon.Glyph.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        QIcon qicon = f->windowIcon();
+        if (qicon.isNull()) qicon = QApplication::windowIcon();
+        if (qicon.isNull()) qicon = QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton);
+        icon = qicon.pixmap(size, ScaleOf(SkinData.CacheBmp)).toImage();
+    }
+    if (icon.isNull()) return 0;
+    const TsFrameMetrics m = Metrics();
+    const QSize logical = icon.deviceIndependentSize().toSize();
+    QPainter painter(&SkinData.CacheBmp);
+    painter.drawImage(QPoint(m.BW, (m.CH + m.BH - logical.height()) / 2), icon);
+    return logical.width();
+}
+
+void TsSkinProvider::TellControlsOfNewBackground() {
     // The controls on the form stand on the new picture.
-    if (clientArea_) {
-        const bool gradient = info.GradientPercent > 0;
-        for (QObject* o : clientArea_->children()) {
-            auto* child = qobject_cast<QWidget*>(o);
-            if (!child || child->isWindow()) continue;
-            if (gradient) SendSkinMessage(child, SM_PARENTCHANGED);
-            SendSkinMessage(child, SM_PARENTPAINTED);
-        }
+    if (!clientArea_) return;
+    const bool gradient = SectionTable()[static_cast<size_t>(SkinData.SkinIndex)].GradientPercent > 0;
+    for (QObject* o : clientArea_->children()) {
+        auto* child = qobject_cast<QWidget*>(o);
+        if (!child || child->isWindow()) continue;
+        if (gradient) SendSkinMessage(child, SM_PARENTCHANGED);
+        SendSkinMessage(child, SM_PARENTPAINTED);
     }
 }
 
@@ -756,11 +786,10 @@ bool TsSkinProvider::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched != form_.data()) return false;
-    TForm* f = form_.data();
 
     switch (type) {
     case QEvent::ActivationChange:
-        SetFormActive(f->isActiveWindow());
+        SetFormActive(form_->isActiveWindow());
         return false;
     case QEvent::Resize:
     case QEvent::WindowTitleChange:
@@ -768,96 +797,105 @@ bool TsSkinProvider::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FontChange:
     case QEvent::EnabledChange:
     case QEvent::WindowStateChange:
-        SkinData.BGChanged = true;
-        if (Skinned()) f->update();
+        FrameChanged();
         return false;
     default:
         break;
     }
     if (!Skinned()) return false;
-
     switch (type) {
-    case QEvent::Paint: {
-        const QImage& picture = FramePicture();
-        if (picture.size() != f->size()) return false;  // nothing to show yet: the plain form
-        QPainter painter(f);
-        painter.setClipRegion(static_cast<QPaintEvent*>(event)->region());
-        painter.drawImage(QPoint(0, 0), picture);
-        return true;
-    }
-    case QEvent::MouseMove: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (dragging_) {
-            QPoint to = e->globalPosition().toPoint() - dragOffset_;
-            if (ScreenSnap && f->screen()) {
-                const QRect area = f->screen()->availableGeometry();
-                if (std::abs(to.x() - area.left()) <= SnapBuffer) to.setX(area.left());
-                if (std::abs(to.y() - area.top()) <= SnapBuffer) to.setY(area.top());
-                if (std::abs(to.x() + f->width() - 1 - area.right()) <= SnapBuffer) to.setX(area.right() + 1 - f->width());
-                if (std::abs(to.y() + f->height() - 1 - area.bottom()) <= SnapBuffer)
-                    to.setY(area.bottom() + 1 - f->height());
-            }
-            f->move(to);
-            return true;
-        }
-        SetHitCode(HitTest(e->position().toPoint()));
-        return false;
-    }
-    case QEvent::MouseButtonPress: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton) return false;
-        const int code = HitTest(e->position().toPoint());
-        if (ButtonOf(code) || code >= HTTITLEBUTTON) {
-            PressAt(code);
-            return true;
-        }
-        if (code == HTSYSMENU) {
-            ShowSystemMenu();
-            return true;
-        }
-        if (code == HTCAPTION) {
-            SetHitCode(code);
-            QWindow* window = f->windowHandle();
-            if (!(window && window->startSystemMove())) {
-                dragging_ = true;
-                dragOffset_ = e->globalPosition().toPoint() - f->pos();
-            }
-            return true;
-        }
-        return false;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton) return false;
-        dragging_ = false;
-        if (pressedCode_ == HTNOWHERE) return false;
-        ReleaseAt(HitTest(e->position().toPoint()));
-        return true;
-    }
-    case QEvent::MouseButtonDblClick: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() != Qt::LeftButton) return false;
-        const int code = HitTest(e->position().toPoint());
-        if (code == HTCAPTION) {
-            if (MaximizeAvailable()) {
-                if (f->isMaximized()) f->showNormal();
-                else f->showMaximized();
-            }
-            return true;
-        }
-        // A quick second click on a caption button is a second press.
-        if (ButtonOf(code) || code >= HTTITLEBUTTON) {
-            PressAt(code);
-            return true;
-        }
-        return false;
-    }
+    case QEvent::Paint: return OnPaint(static_cast<QPaintEvent*>(event));
+    case QEvent::MouseMove: return OnMouseMove(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonPress: return OnMousePress(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease: return OnMouseRelease(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonDblClick: return OnDoubleClick(static_cast<QMouseEvent*>(event));
     case QEvent::Leave:
         SetHitCode(HTNOWHERE);
         return false;
-    default:
+    default: return false;
+    }
+}
+
+void TsSkinProvider::FrameChanged() {
+    SkinData.BGChanged = true;
+    if (Skinned()) form_->update();
+}
+
+bool TsSkinProvider::OnPaint(QPaintEvent* event) {
+    TForm* f = form_.data();
+    const QImage& picture = FramePicture();
+    if (!FrameFits()) return false;  // nothing to show yet: the plain form
+    QPainter painter(f);
+    painter.setClipRegion(event->region());
+    DrawBitmap(painter, QPoint(0, 0), picture);
+    return true;
+}
+
+bool TsSkinProvider::OnMouseMove(QMouseEvent* event) {
+    if (!dragging_) {
+        SetHitCode(HitTest(event->position().toPoint()));
         return false;
     }
+    TForm* f = form_.data();
+    QPoint to = event->globalPosition().toPoint() - dragOffset_;
+    if (ScreenSnap && f->screen()) {
+        const QRect area = f->screen()->availableGeometry();
+        if (std::abs(to.x() - area.left()) <= SnapBuffer) to.setX(area.left());
+        if (std::abs(to.y() - area.top()) <= SnapBuffer) to.setY(area.top());
+        if (std::abs(to.x() + f->width() - 1 - area.right()) <= SnapBuffer) to.setX(area.right() + 1 - f->width());
+        if (std::abs(to.y() + f->height() - 1 - area.bottom()) <= SnapBuffer)
+            to.setY(area.bottom() + 1 - f->height());
+    }
+    f->move(to);
+    return true;
+}
+
+bool TsSkinProvider::OnMousePress(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return false;
+    const int code = HitTest(event->position().toPoint());
+    if (ButtonOf(code) || code >= HTTITLEBUTTON) {
+        PressAt(code);
+        return true;
+    }
+    if (code == HTSYSMENU) {
+        ShowSystemMenu();
+        return true;
+    }
+    if (code != HTCAPTION) return false;
+    SetHitCode(code);
+    QWindow* window = form_->windowHandle();
+    if (!(window && window->startSystemMove())) {
+        dragging_ = true;
+        dragOffset_ = event->globalPosition().toPoint() - form_->pos();
+    }
+    return true;
+}
+
+bool TsSkinProvider::OnMouseRelease(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return false;
+    dragging_ = false;
+    if (pressedCode_ == HTNOWHERE) return false;
+    ReleaseAt(HitTest(event->position().toPoint()));
+    return true;
+}
+
+bool TsSkinProvider::OnDoubleClick(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return false;
+    TForm* f = form_.data();
+    const int code = HitTest(event->position().toPoint());
+    if (code == HTCAPTION) {
+        if (MaximizeAvailable()) {
+            if (f->isMaximized()) f->showNormal();
+            else f->showMaximized();
+        }
+        return true;
+    }
+    // A quick second click on a caption button is a second press.
+    if (ButtonOf(code) || code >= HTTITLEBUTTON) {
+        PressAt(code);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace tarnlok

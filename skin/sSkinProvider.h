@@ -26,6 +26,8 @@
 #include <vector>
 
 class QFontMetrics;
+class QMouseEvent;
+class QPaintEvent;
 
 namespace tarnlok {
 
@@ -154,12 +156,29 @@ private:
     };
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // One handler per event of the form; true when the event is used up.
+    void FrameChanged();
+    bool OnPaint(QPaintEvent* event);
+    bool OnMouseMove(QMouseEvent* event);
+    bool OnMousePress(QMouseEvent* event);
+    bool OnMouseRelease(QMouseEvent* event);
+    bool OnDoubleClick(QMouseEvent* event);
     void Attach();
     void Detach();
     void ResolveSkin();
     void ApplyFrame();
     void ApplyGlobalColor();
+    // The scale of the frame's picture, from the form's screen, and whether
+    // the picture has the form's size and that scale.
+    int FrameScale() const;
+    bool FrameFits() const;
+    // The frame's picture, phase by phase.
     void PaintFrame();
+    void PaintFrameBackground(int state);
+    void ShapeWindow(int state);
+    void PaintCaptionBar(int state);
+    int PaintCaptionIcon();  // returns the icon's width, 0 without one
+    void TellControlsOfNewBackground();
     void PaintButton(CaptionButton& button, bool toScreen);
     void PaintTitleButton(int index, bool toScreen);
     void LayoutButtons();

@@ -9,7 +9,7 @@ packages=(
   libjpeg62-turbo-dev libinih-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  openssl coreutils time strace xvfb xauth fonts-dejavu-core
+  openssl coreutils time strace xvfb xauth fonts-dejavu-core fonts-dejavu-extra
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db
   dpkg-dev file lintian
 )

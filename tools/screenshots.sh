@@ -6,18 +6,29 @@
 # over the window, the start page after it (then with "About" focused), and two
 # message boxes as PNG files.
 #
-#   tools/screenshots.sh [output folder]          (default: build/screenshots)
-#   tools/screenshots.sh --docs [output folder]   also copies the pictures that
-#                                                 README.md and the AppStream data
-#                                                 show into docs/
+#   tools/screenshots.sh [--scale FACTOR] [--docs] [output folder]
+#
+# The default folder is build/screenshots (build/screenshots-FACTOR with a
+# scale). --scale runs the windows at that device pixel ratio (Qt's
+# QT_SCALE_FACTOR), as on a screen of 144 dpi for 1.5 or 192 dpi for 2; the
+# pictures then have that many pixels per window pixel. --docs also copies
+# the pictures that README.md and the AppStream data show into docs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scale=
 docs=
-if [[ ${1:-} == --docs ]]; then
-  docs=1
-  shift
-fi
-out=${1:-build/screenshots}
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --scale)
+      [[ $# -ge 2 && $2 =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "--scale needs a number such as 1.5" >&2; exit 64; }
+      scale=$2
+      shift 2
+      ;;
+    --docs) docs=1; shift ;;
+    *) break ;;
+  esac
+done
+out=${1:-build/screenshots${scale:+-$scale}}
 
 # A small window manager gives the windows their frames in the pictures.
 need=()
@@ -37,7 +48,9 @@ cmake --build build -j2 --target tarnlok-tour
 mkdir -p "$out"
 rm -f "$out"/*.png
 
-xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash -c '
+# The screen holds 1024 x 768 window pixels at any scale.
+screen=$(awk -v s="${scale:-1}" 'BEGIN { printf "%dx%d", 1024 * s + 0.5, 768 * s + 0.5 }')
+xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96" bash -c '
   wm=
   if command -v openbox >/dev/null; then
     openbox >/dev/null 2>&1 &
@@ -45,10 +58,11 @@ xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash -c '
     sleep 1
   fi
   status=0
+  if [[ -n $2 ]]; then export QT_SCALE_FACTOR=$2; fi
   build/tarnlok-tour "$1" || status=$?
   if [[ -n $wm ]]; then kill "$wm" 2>/dev/null || true; fi
   exit $status
-' tour "$out"
+' tour "$out" "$scale"
 echo "Screenshots are in $out"
 if [[ -n $docs ]]; then
   mkdir -p docs

@@ -187,7 +187,7 @@ TsMessageForm::TsMessageForm(const std::string& text, MessageKind kind, MessageB
     if (hasIcon) {
         image_ = new QLabel(ClientArea());
         image_->setObjectName("Image");
-        image_->setPixmap(StandardIconPixmap(icon));
+        image_->setPixmap(StandardIconPixmap(icon, devicePixelRatio()));
         image_->setGeometry(layout_.icon);
     }
     message_ = new TsLabel(this);

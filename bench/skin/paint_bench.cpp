@@ -18,6 +18,8 @@
 // decode time / the repaint time is the decode's share.
 //
 //   build/paint_bench [--benchmark_repetitions=5] [--paint-save=DIR]
+// With QT_SCALE_FACTOR=2 in the environment the windows are painted for a
+// screen of device pixel ratio 2.
 // On a busy machine the CPU column is the steadier one, and
 // --benchmark_enable_random_interleaving=true spreads the disturbance
 // evenly over the benchmarks.
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRegion>
+#include <QSizeF>
 
 #include <algorithm>
 #include <cstdio>
@@ -106,9 +109,18 @@ void Render(TForm& form, const QRect& area, QImage& image) {
     form.render(&image, QPoint(0, 0), QRegion(area));
 }
 
+// An image for `area` of the window with as many pixels as its screen shows
+// (QT_SCALE_FACTOR=2 gives twice as many each way).
+QImage ScreenImage(TForm& form, const QRect& area) {
+    const qreal ratio = form.devicePixelRatio();
+    QImage image((QSizeF(area.size()) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
 QImage RenderAfterRefresh(TForm& form, const QRect& area) {
     TsSkinManager::Broadcast(SM_REFRESH);
-    QImage image(area.size(), QImage::Format_RGB32);
+    QImage image = ScreenImage(form, area);
     Render(form, area, image);
     return image;
 }
@@ -122,7 +134,7 @@ void TimeRepaints(benchmark::State& state, TForm& form, const QRect& area) {
         state.SkipWithError("a repaint counted no decode of BLUE.JPG");
         return;
     }
-    QImage image(area.size(), QImage::Format_RGB32);
+    QImage image = ScreenImage(form, area);
     long long decodes = 0;
     double decodeSeconds = 0;
     for (auto _ : state) {
@@ -187,9 +199,10 @@ void BM_DecodeBlueJpgQtReader(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeBlueJpgQtReader)->Unit(benchmark::kMicrosecond);
 
-// One fade frame of the "Go" button.
+// One fade frame of the "Go" button, at the main window's scale.
 void BM_FadeFrame(benchmark::State& state) {
-    const QImage a = MakeBitmap24(97, 47), b = MakeBitmap24(97, 47);
+    const int scale = PaintScale(windows->mainForm->devicePixelRatio());
+    const QImage a = MakeBitmap24(97, 47, scale), b = MakeBitmap24(97, 47, scale);
     for (auto _ : state) {
         QImage m = Mix(a, b, 153);
         benchmark::DoNotOptimize(m.constBits());

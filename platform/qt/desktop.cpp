@@ -7,8 +7,11 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSizeF>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace tarnlok {
 
@@ -48,7 +51,7 @@ QSize ScreenSize() {
 
 QFont MessageFont() { return QApplication::font("QMessageBox"); }
 
-QPixmap StandardIconPixmap(StandardIcon icon) {
+QPixmap StandardIconPixmap(StandardIcon icon, double devicePixelRatio) {
     QStyle::StandardPixmap which = QStyle::SP_MessageBoxWarning;
     switch (icon) {
     case StandardIcon::Warning: which = QStyle::SP_MessageBoxWarning; break;
@@ -56,10 +59,12 @@ QPixmap StandardIconPixmap(StandardIcon icon) {
     case StandardIcon::Information: which = QStyle::SP_MessageBoxInformation; break;
     case StandardIcon::Question: which = QStyle::SP_MessageBoxQuestion; break;
     }
-    QPixmap pixmap = QApplication::style()->standardIcon(which).pixmap(32, 32);
+    const qreal ratio = std::max(1.0, devicePixelRatio);
+    const QSize size = (QSizeF(32, 32) * ratio).toSize();
+    QPixmap pixmap = QApplication::style()->standardIcon(which).pixmap(QSize(32, 32), ratio);
     pixmap.setDevicePixelRatio(1.0);
-    if (pixmap.size() != QSize(32, 32))
-        pixmap = pixmap.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (pixmap.size() != size) pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 

@@ -60,8 +60,9 @@ QSize ScreenSize();
 QFont MessageFont();
 
 enum class StandardIcon { Warning, Error, Information, Question };
-// The desktop's icon of the kind at 32 x 32 pixels.
-QPixmap StandardIconPixmap(StandardIcon icon);
+// The desktop's icon of the kind at 32 x 32 window pixels, with as many
+// pixels as a screen of the given device pixel ratio shows.
+QPixmap StandardIconPixmap(StandardIcon icon, double devicePixelRatio = 1.0);
 
 enum class PlainIcon { None, Warning, Error, Information, Question };
 

@@ -36,13 +36,28 @@ QColor ToQColor(TColor color) {
                   static_cast<int>((color >> 16) & 0xFF));
 }
 
+QFont StandInFont() {
+    // Of the faces that Debian's font packages bring, DejaVu Sans Condensed
+    // (fonts-dejavu-extra) comes closest to the widths of the old 8-point
+    // dialog face at 11 pixels: 6 pixels a character on average and 13 a
+    // line, as the message box's arithmetic expects, and the window
+    // descriptions' label widths within a pixel or two. Without it the
+    // desktop's face is taken.
+    static const QString face = QStringLiteral("DejaVu Sans Condensed");
+    QFont font = QFontDatabase::hasFamily(face) ? QFont(face) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // Strokes on whole pixels, as the old face had them: at this size the
+    // letters stay apart and clear of the focus dots round them.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
 QFont DesignFont(const std::string& name, int height, bool bold, bool italic, bool underline, bool strikeOut) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     static const char* const oldFaces[] = {"MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "Tahoma",
                                            "Microsoft Sans Serif"};
     bool mapped = false;
     for (const char* face : oldFaces)
         if (name == face) mapped = true;
+    QFont font = StandInFont();
     if (!mapped && !name.empty()) font.setFamily(QString::fromStdString(name));
     // A negative height is the character height; the cell height of a
     // positive one includes the internal leading, about a fifth more.

@@ -29,9 +29,13 @@ constexpr TColor clWindow = static_cast<TColor>(0xFF000005);
 TColor ColorValue(const FormValue& value);
 QColor ToQColor(TColor color);
 
+// The face that stands in for "MS Sans Serif" and the other bitmap faces of
+// the old desktop: the installed face whose widths come closest.
+QFont StandInFont();
+
 // The design font: "MS Sans Serif" and other bitmap faces of the old
-// desktop map to the desktop's sans-serif face; a negative height is the
-// character height in pixels at 96 dpi, a positive one the cell height.
+// desktop map to the stand-in face; a negative height is the character
+// height in pixels at 96 dpi, a positive one the cell height.
 QFont DesignFont(const std::string& name, int height, bool bold, bool italic, bool underline, bool strikeOut);
 
 // Geometry, text and appearance properties that every visual component

@@ -131,6 +131,40 @@ TEST_F(SkinnedButton, FadesInFiveFramesAndBackInSix) {
     EXPECT_EQ(b->SkinData.CacheBmp, normal);
 }
 
+TEST_F(SkinnedButton, UntilTheFirstFadeStepTheScreenKeepsTheLookTheFadeStartsFrom) {
+    TsButton* b = AddButton(*form, "Go", {10, 10, 97, 47});
+    ShowForm();
+    form->FocusWindowItself();
+    QApplication::processEvents();
+    const QImage normalShown = controls_test::Shown(b);
+    const QImage normal = b->SkinnedLook().copy();
+
+    controls_test::Enter(b);
+    TsFadeTimer* t = b->FadeTimer();
+    ASSERT_NE(t, nullptr);
+    t->Stop();
+    const QImage hot = b->SkinData.CacheBmp.copy();
+    ASSERT_NE(hot, normal);
+    EXPECT_EQ(controls_test::Shown(b), normalShown);  // no hot frame yet
+    t->Tick();
+    EXPECT_EQ(b->LastFadeFrame(), Mix(normal, hot, 255 - 51));
+    const QImage firstStep = controls_test::Shown(b);
+    EXPECT_NE(firstStep, normalShown);
+    while (t->Direction != 0) t->Tick();
+    const QImage hotShown = controls_test::Shown(b);
+    EXPECT_NE(firstStep, hotShown);
+
+    // Back: the hot look stays until the first step, which is the hot look itself.
+    controls_test::Leave(b);
+    ASSERT_EQ(b->FadeTimer(), t);
+    t->Stop();
+    EXPECT_EQ(controls_test::Shown(b), hotShown);
+    t->Tick();
+    EXPECT_EQ(controls_test::Shown(b), hotShown);
+    t->Tick();
+    EXPECT_EQ(b->LastFadeFrame(), Mix(b->SkinData.CacheBmp, hot, 255 - 204));
+}
+
 TEST_F(SkinnedButton, PressStopsARunningFade) {
     TsButton* b = AddButton(*form, "Go", {10, 10, 97, 47});
     ShowForm();

@@ -155,9 +155,42 @@ TEST(SkinnedScrollBarGeometry, ThumbRunsBetweenTheArrowsAndMapsBackToItsPosition
     bar.SetPosition(-5);
     EXPECT_EQ(bar.Position(), 0);
 
-    // A disabled bar keeps its thumb in the middle.
+    // A disabled bar has its thumb's centre in the middle, and shows no thumb.
     bar.setEnabled(false);
     EXPECT_EQ(bar.ThumbCentre(), 70);
+    EXPECT_TRUE(bar.PartRect(TsScrollBar::spThumb).isEmpty());
+    EXPECT_EQ(bar.PartRect(TsScrollBar::spTrackLow).bottom() + 1, bar.PartRect(TsScrollBar::spTrackHigh).top());
+}
+
+TEST_F(SkinnedMemo, ABarWithNothingToScrollShowsNoThumbAndFadedArrows) {
+    auto* bar = new TsScrollBar(form.get());
+    bar->SetParentComponent(form.get());
+    bar->SetKind(sbVertical);
+    bar->setGeometry(10, 10, ScrollBarExtent(), 141);
+    ShowForm();
+    // What the memo sets when its text fits: the thumb's size would follow
+    // the page size, one line or two.
+    bar->SetRaw(0, 1, -1, 1);
+    bar->setEnabled(false);
+    const QImage oneLine = bar->SkinnedLook().copy();
+    ASSERT_FALSE(oneLine.isNull());
+    bar->SetRaw(0, 1, -1, 2);
+    EXPECT_EQ(bar->SkinnedLook(), oneLine);
+
+    // The look of a bar with its thumb in the middle, made to look
+    // disabled as a whole, differs there (no thumb) and at the arrows
+    // (their glyphs are faded).
+    bar->setEnabled(true);
+    bar->SetRaw(0, 10, 5, 1);
+    QImage withThumb = bar->SkinnedLook().copy();
+    ApplyDisabledLook(withThumb, dkBlended, bar->parentWidget(), bar->pos(), bar->SkinData.ParentBackground());
+    const QRect thumb = bar->PartRect(TsScrollBar::spThumb);
+    ASSERT_GT(thumb.top(), 50);
+    EXPECT_NE(oneLine.copy(thumb), withThumb.copy(thumb));
+    for (TsScrollBar::Part arrow : {TsScrollBar::spArrowLow, TsScrollBar::spArrowHigh}) {
+        const QRect r = bar->PartRect(arrow);
+        EXPECT_NE(oneLine.copy(r), withThumb.copy(r));
+    }
 }
 
 TEST(SkinnedScrollBarRange, MinNotBelowMaxIsReportedAndAppliedAllTheSame) {

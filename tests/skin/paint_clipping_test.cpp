@@ -7,6 +7,7 @@
 #include <QRegion>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "paint_fixtures.h"
@@ -80,25 +81,42 @@ protected:
     }
     void TearDown() override { ClearSkinTables(); }
 
+    void ExpectClipped(int scale);
     TsMaskInfo master, glyph, own;
 };
 
+// At scale 1 and at scale 2, where every rectangle stands for twice as many pixels.
 TEST_F(ClippingTest, NothingIsWrittenOutsideTheTarget) {
-    const QImage source = Filled(6, 5, 0xFFFFFF);
-    QImage parentBmp = Filled(12, 12, 0x00FF00);
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        ExpectClipped(scale);
+    }
+}
+
+void ClippingTest::ExpectClipped(int scale) {
+    // The target, its parent and a source at the scale, as a control's cache.
+    auto guarded = [scale](int w, int h) {
+        auto g = std::make_unique<Guarded>(w * scale, h * scale);
+        g->image.setDevicePixelRatio(scale);
+        return g;
+    };
+    const QImage picture = Filled(6, 5, 0xFFFFFF);  // a skin picture, enlarged where it is drawn
+    const QImage source = Enlarged(picture, scale);
+    QImage parentBmp = Enlarged(Filled(12, 12, 0x00FF00), scale);
+
     const TsGradArray vertical = ParseGradientData("0;16777215;200;0;0;255;255;255;0;0");
     const TsGradArray horizontal = ParseGradientData("0;16777215;200;1;0;255;255;255;1;0");
     for (const TsRect& r : kRects) {
-        Guarded g(10, 10);
-        QImage& t = g.image;
+        auto g = guarded(10, 10);
+        QImage& t = g->image;
         FillRect24(t, r, 0x010203);
         CopyRect24(t, r.Left, r.Top, source, r.Right, r.Bottom, r.Width(), r.Height());
         PaintGradient(t, r, vertical);
         PaintGradient(t, r, horizontal);
         TintRect(t, r, 40, 0xFFFFFF);
-        TileBitmap(t, r, source, MakeRect(1, 1, 4, 4));
-        TileBitmap(t, r, source, MakeRect(-2, -2, 9, 9));
-        TileWholePicture(t, r, source);
+        TileBitmap(t, r, picture, MakeRect(1, 1, 4, 4));
+        TileBitmap(t, r, picture, MakeRect(-2, -2, 9, 9));
+        TileWholePicture(t, r, picture);
         PaintFocusDots(t, r);
         BlendBitmap(t, source, 9, 9, 9, QPoint(r.Left, r.Top), r);
         PaintBorders(t, r, true, 1, master, TsParentInfo{&parentBmp, r.Left, r.Top, true});
@@ -112,26 +130,26 @@ TEST_F(ClippingTest, NothingIsWrittenOutsideTheTarget) {
             tr = r;
             WriteTextEx(p, "Clipped\tline", false, false, 0, DT_WORDBREAK | DT_EXPANDTABS, tr);
         }
-        EXPECT_TRUE(g.Intact()) << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+        EXPECT_TRUE(g->Intact()) << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
     }
     for (const QPoint& pt : kPoints) {
-        Guarded g(10, 10);
-        QImage& t = g.image;
+        auto g = guarded(10, 10);
+        QImage& t = g->image;
         for (const TsRect& r : kRects) BlendBitmap(t, source, 100, 100, 100, pt, r);
         DrawSkinGlyph(t, pt, 2, glyph, 1);
         DrawSkinGlyph(t, pt, 0, glyph, 2);
         DrawSkinGlyph(t, pt, 1, master, 2);
         DrawSkinGlyph(t, pt, 1, own, 1);
         ApplyDisabledLook(t, dkGrayed | dkBlended, 0xFFFFFF, pt, TsParentInfo{&parentBmp, pt.y(), pt.x(), true});
-        EXPECT_TRUE(g.Intact()) << pt.x() << "," << pt.y();
+        EXPECT_TRUE(g->Intact()) << pt.x() << "," << pt.y();
     }
     // Whole-target forms on odd sizes.
     for (int w : {1, 2, 3, 7}) {
-        Guarded g(w, 5);
+        auto g = guarded(w, 5);
         QRegion region(0, 0, w, 5);
-        PaintBordersWithRegion(g.image, region, true, 0, master);
-        PaintItem(0, "PANEL", TsParentInfo{&parentBmp, 11, 11, true}, g.image, QPoint(0, 0), 0, true);
-        EXPECT_TRUE(g.Intact()) << w;
+        PaintBordersWithRegion(g->image, region, true, 0, master);
+        PaintItem(0, "PANEL", TsParentInfo{&parentBmp, 11, 11, true}, g->image, QPoint(0, 0), 0, true);
+        EXPECT_TRUE(g->Intact()) << w;
     }
 }
 

@@ -65,7 +65,7 @@ TEST_F(BuiltInSkin, SectionsCarryTheStatedValues) {
 
     const TsSectionInfo& title = SectionTable()[static_cast<size_t>(GetSkinIndex("FORMTITLE"))];
     EXPECT_EQ(title.GradientData, "12632256;7763316;25;0;0;7763316;12829635;74;0;0;12829635;12829635;0;0;0");
-    EXPECT_EQ(title.FontColor, (TsFontColors{0xFFFFFF, -1, -1, -1, -1}));
+    EXPECT_EQ(title.FontColor, (TsFontColors{0x454545, -1, -1, -1, -1}));
     EXPECT_EQ(title.HotFontColor, (TsFontColors{0xFFFFFF, 0x454545, 0x454545, -1, -1}));
 
     const TsSectionInfo& button = SectionTable()[static_cast<size_t>(GetSkinIndex("BUTTON"))];
