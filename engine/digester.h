@@ -17,6 +17,14 @@ namespace tarnlok {
 // often as needed, EndDigest). Either way GetDigest then gives the digest of
 // the last completed operation; one that did not complete leaves it as it
 // was.
+//
+// Threads: the engine calls AddToDigest for a long file on a second thread
+// of its own, while the caller's thread goes on with the cipher and its
+// progress reports (see engine/digestthread.h). The calls of one digest
+// never overlap and come between BeginDigest and EndDigest, which run on the
+// caller's thread, as do DigestFile and GetDigest. So AddToDigest must touch
+// nothing but the digester's own state: no window, no event loop, nothing
+// that the caller's thread uses meanwhile.
 class FileDigester {
 public:
     virtual ~FileDigester() = default;

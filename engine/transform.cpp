@@ -1,6 +1,7 @@
 #include "engine/transform.h"
 
 #include "engine/batch.h"
+#include "engine/digestthread.h"
 
 #include "crypto/tripledes.h"
 #include "crypto/wipe.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <system_error>
 
 namespace tarnlok {
 
@@ -47,7 +50,8 @@ void TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
     uint8_t* const chain = state.chain;
     TripleDesInit(key, context, encrypt);
 
-    // The one place where plain bytes reach the digest, in file order.
+    // Plain bytes reach the digest in file order: here, or through the
+    // digest thread of the body's chunks below.
     auto digestPlain = [plainDigest](const uint8_t* bytes, size_t count) {
         if (plainDigest != nullptr) plainDigest->AddToDigest(bytes, count);
     };
@@ -85,29 +89,66 @@ void TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
 
     if (count > 0) {
         const int64_t chunkBlocks = std::min(count, kChunkBlocks);
-        std::unique_ptr<uint8_t[]> buffer(new uint8_t[static_cast<size_t>(chunkBlocks) * 8]);
+        const size_t chunkBytes = static_cast<size_t>(chunkBlocks) * 8;
+        // Beyond one chunk the digest of a chunk runs on a second thread
+        // while the next one is read and enciphered or deciphered. Two
+        // buffers take turns: while the thread reads one, this thread fills
+        // the other. Encryption enciphers a copy, since the thread needs the
+        // plain bytes.
+        const bool overlap = plainDigest != nullptr && count > chunkBlocks;
+        const int buffers = overlap ? (encrypt ? 3 : 2) : 1;
+        std::unique_ptr<uint8_t[]> memory(new uint8_t[chunkBytes * static_cast<size_t>(buffers)]);
+        uint8_t* const cipherBuffer = memory.get() + chunkBytes * static_cast<size_t>(buffers - 1);
+        // After the buffers: the thread ends before they are freed.
+        std::optional<DigestThread> digestThread;
+        if (overlap) {
+            try {
+                digestThread.emplace(*plainDigest);
+            } catch (const std::system_error&) {
+                // No thread to be had: the digest goes along on this one.
+            }
+        }
+        auto handToDigest = [&](const uint8_t* bytes, size_t size) {
+            if (digestThread) {
+                digestThread->Add(bytes, size);
+            } else {
+                digestPlain(bytes, size);
+            }
+        };
+
         int64_t i = 1;  // the next body block, counted from 1
-        while (i <= count) {
+        for (size_t turn = 0; i <= count; turn ^= overlap ? 1 : 0) {
+            uint8_t* const buffer = memory.get() + chunkBytes * turn;
             const int64_t wanted = std::min(count - i + 1, chunkBlocks);
-            const size_t got = source.Read(buffer.get(), static_cast<size_t>(wanted) * 8);
+            const size_t got = source.Read(buffer, static_cast<size_t>(wanted) * 8);
             const int64_t full = static_cast<int64_t>(got / 8);
-            if (encrypt) digestPlain(buffer.get(), static_cast<size_t>(full) * 8);
+            const size_t fullBytes = static_cast<size_t>(full) * 8;
+            uint8_t* data = buffer;
+            if (encrypt) {
+                handToDigest(buffer, fullBytes);
+                if (digestThread) {
+                    std::memcpy(cipherBuffer, buffer, fullBytes);
+                    data = cipherBuffer;
+                }
+            }
             // Runs of blocks between two reports go through the bulk routine.
             int64_t k = 0;
             while (k < full) {
                 reportIfDue(i);
                 const int64_t run = threshold >= i ? std::min(full - k, threshold - i + 1) : 1;
-                TripleDesCbcRun(context, chain, buffer.get() + k * 8, static_cast<size_t>(run));
+                TripleDesCbcRun(context, chain, data + k * 8, static_cast<size_t>(run));
                 k += run;
                 i += run;
             }
-            if (!encrypt) digestPlain(buffer.get(), static_cast<size_t>(full) * 8);
-            destination.Write(buffer.get(), static_cast<size_t>(full) * 8);
+            if (!encrypt) handToDigest(data, fullBytes);
+            destination.Write(data, fullBytes);
             if (full < wanted) {
                 reportIfDue(i);
                 throw ECipherException(kInvalidFormat);
             }
         }
+        // The digester is this thread's again for the final block.
+        if (digestThread) digestThread->Wait();
     }
 
     uint8_t* const block = state.block;

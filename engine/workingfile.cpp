@@ -9,6 +9,9 @@ namespace tarnlok {
 
 namespace {
 
+// How far the writes run ahead of the disk (see WorkingFile::WriteBehind).
+constexpr uint64_t kWriteBehindStep = 8 * 1024 * 1024;
+
 // Room left in a name for the ".N" that FreeWorkingName may insert.
 constexpr size_t kNumberRoom = 6;
 
@@ -73,21 +76,45 @@ void WorkingFile::Fail(int error) const {
     throw FileError(FileErrorText(failure_, userPath_, error != 0 ? error : EIO), error);
 }
 
-size_t WorkingFile::Read(void* buffer, size_t count) { return file_.Read(buffer, count); }
+size_t WorkingFile::Read(void* buffer, size_t count) {
+    const size_t got = file_.Read(buffer, count);
+    position_ += got;
+    return got;
+}
 
 void WorkingFile::Write(const void* buffer, size_t count) {
     try {
         file_.Write(buffer, count);
+        position_ += count;
+        if (writeBehind_ && position_ >= sent_ + kWriteBehindStep) WriteBehind();
     } catch (const FileError& e) {
         Fail(e.Error());
     }
 }
 
+// Sends the bytes written since the last call to the disk, and waits for
+// those sent the time before: at most two steps are ever waiting in memory.
+void WorkingFile::WriteBehind() {
+    if (position_ < sent_) return;
+    if (!file_.SyncRange(sent_, position_, false)) {
+        writeBehind_ = false;
+        return;
+    }
+    file_.SyncRange(onDisk_, sent_, true);
+    onDisk_ = sent_;
+    sent_ = position_;
+}
+
 uint64_t WorkingFile::Size() { return file_.Size(); }
 
-void WorkingFile::Seek(uint64_t position) { file_.Seek(position); }
+void WorkingFile::Seek(uint64_t position) {
+    file_.Seek(position);
+    position_ = position;
+    // The write-behind starts afresh from here; Finish flushes everything.
+    sent_ = onDisk_ = position;
+}
 
-void WorkingFile::SeekToEnd() { file_.SeekToEnd(); }
+void WorkingFile::SeekToEnd() { Seek(Size()); }
 
 void WorkingFile::Finish(const struct stat& original) {
     try {

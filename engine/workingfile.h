@@ -32,6 +32,8 @@ public:
     WorkingFile& operator=(const WorkingFile&) = delete;
 
     // Writes that fail throw FileError "<failure> "<userPath>". <system text>".
+    // A long run of writes goes on to the disk as it is written, a few MiB
+    // behind, so that Finish does not wait long for it.
     size_t Read(void* buffer, size_t count) override;
     void Write(const void* buffer, size_t count) override;
     uint64_t Size() override;
@@ -59,9 +61,17 @@ private:
     std::string userPath_;
     std::string wantedName_;
     const char* failure_;
+    void WriteBehind();
+
     std::string name_;  // before file_: making the file sets it
     File file_;
     bool placed_ = false;
+    // Write-behind: the position, the end of the bytes sent to the disk, and
+    // the end of those known to be on it.
+    uint64_t position_ = 0;
+    uint64_t sent_ = 0;
+    uint64_t onDisk_ = 0;
+    bool writeBehind_ = true;
 };
 
 // The first name of `wanted`, then `wanted` with ".1", ".2", ... inserted

@@ -198,6 +198,18 @@ void File::Sync() {
     if (fsync(fd_) != 0) throw FileError(kWriteError, errno);
 }
 
+bool File::SyncRange(uint64_t from, uint64_t to, bool wait) {
+    if (to <= from) return true;
+    const unsigned flags =
+        wait ? SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER : SYNC_FILE_RANGE_WRITE;
+    int result;
+    do result = sync_file_range(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from), flags);
+    while (result != 0 && errno == EINTR);
+    if (result == 0) return true;
+    if (errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == ESPIPE) return false;
+    throw FileError(kWriteError, errno);
+}
+
 void File::SetOwnerAndMode(uid_t owner, gid_t group, mode_t mode) {
     // Only root may give a file away; anyone may pick one of their own groups.
     if (fchown(fd_, owner, group) != 0) (void)!fchown(fd_, static_cast<uid_t>(-1), group);

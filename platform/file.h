@@ -86,6 +86,13 @@ public:
     void ReadExact(void* buffer, size_t count);
     // Flushes contents and metadata to the disk ("Stream write error").
     void Sync();
+    // Starts writing bytes [from, to) to the disk and, with `wait`, waits
+    // until they are there. A long sequential write that keeps the disk
+    // busy this way has little left for its final Sync. False, with nothing
+    // done, where the file system offers no such flush; "Stream write error"
+    // when the disk reports a failed write (which a later Sync would no
+    // longer see).
+    bool SyncRange(uint64_t from, uint64_t to, bool wait);
     // Gives the file these permission bits, and owner and group where allowed.
     // Group and other bits are dropped when the group cannot be matched.
     void SetOwnerAndMode(uid_t owner, gid_t group, mode_t mode);

@@ -37,6 +37,8 @@ public:
     // or read throws; the digest is then left as it was.
     void DigestFile(const std::string& path) override;
     // The digest of bytes handed in by whoever reads or writes them.
+    // AddToDigest may run on the engine's digest thread: it touches the
+    // component's digest state alone, nothing of the window.
     void BeginDigest() override;
     void AddToDigest(const uint8_t* bytes, size_t count) override;
     void EndDigest() override;

@@ -1,10 +1,16 @@
 #include "engine/transform.h"
 
+#include "engine/batch.h"
+
 #include "recording.h"
 #include "support/digest.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace tarnlok {
 namespace {
@@ -166,6 +172,75 @@ TEST(TransformTest, TheDigestIsOfThePlainBytesTheTransformSaw) {
     TransformStream(cipher, output, kKey, false, ignored, &digester);
     EXPECT_EQ(DigestTextOf(digester), encryptDigest);
     EXPECT_EQ(output.data, plain);
+}
+
+// A digester that takes its time over each piece and notes where it ran;
+// it can be made to fail at a given piece.
+class SlowDigester : public Md5FileDigester {
+public:
+    void AddToDigest(const uint8_t* bytes, size_t count) override {
+        const int call = ++started;
+        if (std::this_thread::get_id() != caller) ++elsewhere;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (call == failAt) {
+            ++finished;
+            throw std::runtime_error("digest failed");
+        }
+        Md5FileDigester::AddToDigest(bytes, count);
+        ++finished;
+    }
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> started{0}, finished{0}, elsewhere{0};
+    int failAt = -1;
+};
+
+enum class Exit { Complete, WriteFails, Cancel, DigestFails, SourceEndsEarly };
+
+// The digest of a long file runs beside the cipher on a second thread; every
+// way out of the transform waits for it, so nothing of it runs afterwards.
+TEST(TransformTest, TheDigestThreadEndsWithTheTransformHoweverItEnds) {
+    const std::string plain = test::RandomBytes(3 * 1024 * 1024 + 5);
+    const std::string section = Transform(plain, kKey, true);
+    for (bool encrypt : {true, false}) {
+        for (Exit exit : {Exit::Complete, Exit::WriteFails, Exit::Cancel, Exit::DigestFails, Exit::SourceEndsEarly}) {
+            SCOPED_TRACE(testing::Message() << (encrypt ? "encrypt" : "decrypt") << ", exit " << int(exit));
+            struct CutSource : MemoryStream {
+                using MemoryStream::MemoryStream;
+                uint64_t Size() override { return claimed; }
+                uint64_t claimed = 0;
+            } source(encrypt ? plain : section);
+            source.claimed = source.data.size();
+            if (exit == Exit::SourceEndsEarly) source.data.resize(source.data.size() - 1024 * 1024);
+            MemoryStream destination;
+            if (exit == Exit::WriteFails) destination.writeLimit = 2 * 1024 * 1024 + 100;
+            RecordingObserver observer;
+            if (exit == Exit::Cancel) observer.onPump = [&] { observer.cancel = observer.calls.size() > 100; };
+            SlowDigester digester;
+            if (exit == Exit::DigestFails) digester.failAt = 2;
+
+            try {
+                TransformStream(source, destination, kKey, encrypt, observer, &digester);
+                EXPECT_EQ(exit, Exit::Complete);
+            } catch (const FileError&) {
+                EXPECT_EQ(exit, Exit::WriteFails);
+            } catch (const ERunCancelled&) {
+                EXPECT_EQ(exit, Exit::Cancel);
+            } catch (const ECipherException&) {
+                EXPECT_EQ(exit, Exit::SourceEndsEarly);
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(exit, Exit::DigestFails);
+                EXPECT_STREQ(e.what(), "digest failed");
+            }
+            EXPECT_EQ(digester.finished, digester.started);
+            EXPECT_GT(digester.elsewhere, 0);
+            if (exit == Exit::Complete) {
+                EXPECT_EQ(DigestTextOf(digester), test::Md5Text(plain));
+                if (!encrypt) {
+                    EXPECT_EQ(destination.data, plain);
+                }
+            }
+        }
+    }
 }
 
 // Counts are 64-bit: a source of more than 2^31 blocks gets the right maximum.
