@@ -6,17 +6,22 @@
 # over the window, the start page after it (then with "About" focused), and two
 # message boxes as PNG files.
 #
-#   tools/screenshots.sh [--scale FACTOR] [--docs] [output folder]
+#   tools/screenshots.sh [--scale FACTOR] [--folder-skin] [--docs] [output folder]
 #
 # The default folder is build/screenshots (build/screenshots-FACTOR with a
 # scale). --scale runs the windows at that device pixel ratio (Qt's
 # QT_SCALE_FACTOR), as on a screen of 144 dpi for 1.5 or 192 dpi for 2; the
 # pictures then have that many pixels per window pixel. --docs also copies
 # the pictures that README.md and the AppStream data show into docs/.
+# --folder-skin writes the built-in skin out as a skin folder in a temporary
+# $XDG_DATA_HOME and takes the pictures with the skin read from there; they
+# must be the same as those of the built-in skin (default folder
+# build/screenshots-folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scale=
 docs=
+folder_skin=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --scale)
@@ -25,10 +30,12 @@ while [[ $# -gt 0 ]]; do
       shift 2
       ;;
     --docs) docs=1; shift ;;
+    --folder-skin) folder_skin=1; shift ;;
     *) break ;;
   esac
 done
-out=${1:-build/screenshots${scale:+-$scale}}
+[[ -n $docs && -n $folder_skin ]] && { echo "--docs takes the pictures of the built-in skin only" >&2; exit 64; }
+out=${1:-build/screenshots${folder_skin:+-folder}${scale:+-$scale}}
 
 # A small window manager gives the windows their frames in the pictures.
 need=()
@@ -48,6 +55,15 @@ cmake --build build -j2 --target tarnlok-tour
 mkdir -p "$out"
 rm -f "$out"/*.png
 
+# The program reads its skin folder from $XDG_DATA_HOME/tarnlok/skins/; with
+# --folder-skin that is a temporary folder holding the built-in skin.
+data_home=$(mktemp -d)
+trap 'rm -rf "$data_home"' EXIT
+if [[ -n $folder_skin ]]; then
+  QT_QPA_PLATFORM=offscreen XDG_DATA_HOME=$data_home XDG_CONFIG_HOME=$data_home \
+    build/tarnlok-tour --write-skin-folder "$data_home/tarnlok/skins/TLblueish (internal)" >/dev/null
+fi
+
 # The screen holds 1024 x 768 window pixels at any scale.
 screen=$(awk -v s="${scale:-1}" 'BEGIN { printf "%dx%d", 1024 * s + 0.5, 768 * s + 0.5 }')
 xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96" bash -c '
@@ -59,10 +75,10 @@ xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96" bash -c '
   fi
   status=0
   if [[ -n $2 ]]; then export QT_SCALE_FACTOR=$2; fi
-  build/tarnlok-tour "$1" || status=$?
+  XDG_DATA_HOME=$3 build/tarnlok-tour "$1" || status=$?
   if [[ -n $wm ]]; then kill "$wm" 2>/dev/null || true; fi
   exit $status
-' tour "$out" "$scale"
+' tour "$out" "$scale" "$data_home"
 echo "Screenshots are in $out"
 if [[ -n $docs ]]; then
   mkdir -p docs

@@ -3,12 +3,21 @@
 // answers the file dialog with files it makes itself, types a password, and
 // grabs each window from the X server into PNG files. Built with the tests
 // only; the program itself takes no input but the user's.
+//
+//   tarnlok-tour [output folder]
+//   tarnlok-tour --write-skin-folder FOLDER
+//
+// The second form writes the built-in skin out as a skin folder (its option
+// file and pictures) and ends: put at $XDG_DATA_HOME/tarnlok/skins/ under
+// the skin's name, that folder must look exactly like the built-in skin.
 #include "platform/qt/application.h"
 #include "platform/qt/desktop.h"
 #include "skin/sButton.h"
 #include "skin/sEdit.h"
 #include "skin/sGroupBox.h"
 #include "skin/sLabel.h"
+#include "skin/sSkinExport.h"
+#include "skin/sSkinManager.h"
 #include "ui/sDialogs.h"
 #include "ui/startup.h"
 #include "tests/ui/ui_support.h"
@@ -71,11 +80,36 @@ void MakeFile(const std::string& path, size_t size) {
     std::ofstream(path, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
+// Writes the skin that the main window's description carries into `folder`.
+int WriteBuiltInSkinFolder(const std::string& folder) {
+    try {
+        tarnlok::ProgramWindows windows = tarnlok::StartProgram();
+        const tarnlok::TsSkinManager* manager = tarnlok::GlobalSkinData().ActiveManager;
+        if (!manager || manager->InternalSkins().empty()) {
+            std::fprintf(stderr, "tour: the main window carries no skin\n");
+            return 1;
+        }
+        tarnlok::WriteSkinFolder(manager->InternalSkins().front(), folder);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tour: %s\n", e.what());
+        return 1;
+    }
+    std::printf("%s\n", folder.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     tarnlok::TQtApplication app(argc, argv);
     app.setApplicationName("Tarnlok");
+    if (argc > 1 && std::string(argv[1]) == "--write-skin-folder") {
+        if (argc != 3) {
+            std::fprintf(stderr, "usage: tarnlok-tour --write-skin-folder FOLDER\n");
+            return 64;
+        }
+        return WriteBuiltInSkinFolder(argv[2]);
+    }
     g_outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(g_outDir);
     QString work = QDir(g_outDir).absolutePath() + "/work";
