@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/crypto/des_kat_tables.h"
-#include "tests/crypto/test_util.h"
+#include "tests/support/hex.h"
 
 namespace tarnlok {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/crypto/test_util.h"
+#include "tests/support/hex.h"
 
 namespace tarnlok {
 namespace {

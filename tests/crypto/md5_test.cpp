@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "crypto/hex.h"
-#include "tests/crypto/test_util.h"
+#include "tests/support/hex.h"
 
 namespace tarnlok {
 namespace {
