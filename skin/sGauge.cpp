@@ -6,9 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace tarnlok {

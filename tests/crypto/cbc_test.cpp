@@ -1,3 +1,7 @@
+#include "crypto/tripledes.h"
+#include "tests/support/files.h"
+#include "tests/support/hex.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,10 +10,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "crypto/tripledes.h"
-#include "tests/support/files.h"
-#include "tests/support/hex.h"
 
 namespace tarnlok {
 namespace {

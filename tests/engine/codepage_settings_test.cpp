@@ -1,6 +1,5 @@
 #include "engine/codepage.h"
 #include "engine/settings.h"
-
 #include "tests/support/files.h"
 
 #include <gtest/gtest.h>

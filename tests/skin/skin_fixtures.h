@@ -7,8 +7,8 @@
 
 #include "paint_fixtures.h"
 #include "platform/qt/formfile.h"
-#include "tests/support/files.h"
 #include "skin/sSkinManager.h"
+#include "tests/support/files.h"
 
 #include <QApplication>
 #include <QBuffer>

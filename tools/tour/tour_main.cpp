@@ -9,9 +9,9 @@
 #include "skin/sEdit.h"
 #include "skin/sGroupBox.h"
 #include "skin/sLabel.h"
+#include "tests/ui/ui_support.h"
 #include "ui/sDialogs.h"
 #include "ui/startup.h"
-#include "tests/ui/ui_support.h"
 
 #include <QApplication>
 #include <QDir>
