@@ -1,4 +1,5 @@
 #include "crypto/keyderive.h"
+
 #include "crypto/bytes.h"
 #include "crypto/wipe.h"
 

@@ -1,4 +1,5 @@
 #include "crypto/md5.h"
+
 #include "crypto/bytes.h"
 #include "crypto/md5_transform.h"
 

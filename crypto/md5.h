@@ -1,10 +1,10 @@
 // MD5 (RFC 1321) and the digest of a whole stream read in 1024-byte chunks.
 #pragma once
 
+#include "crypto/variant.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "crypto/variant.h"
 
 namespace tarnlok {
 

@@ -4,9 +4,9 @@
 // rotation and an addition: four instructions after b where two-input code
 // needs five for F and I. This file is compiled for AVX-512; it runs only
 // where the processor has it.
-#include <immintrin.h>
-
 #include "crypto/md5_transform.h"
+
+#include <immintrin.h>
 
 namespace tarnlok {
 namespace {

@@ -1,4 +1,5 @@
 #include "crypto/tripledes.h"
+
 #include "crypto/tripledes_bitslice_keys.h"
 
 #include <string.h>

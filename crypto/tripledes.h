@@ -4,10 +4,10 @@
 // that change, nothing that can fail.
 #pragma once
 
+#include "crypto/variant.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "crypto/variant.h"
 
 namespace tarnlok {
 

@@ -12,10 +12,10 @@
 // expanded half, the eight S-box circuits and 32 XORs into the other half.
 #pragma once
 
+#include "crypto/tripledes_bitslice_keys.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "crypto/tripledes_bitslice_keys.h"
 
 #define TARNLOK_SBOX_INLINE inline __attribute__((always_inline))
 

@@ -1,9 +1,9 @@
 // The bitsliced decryption on AVX2 registers: 256 blocks at a time. This file
 // is compiled for AVX2; it runs only where the processor has it.
+#include "crypto/tripledes_bitslice.h"
+
 #include <immintrin.h>
 #include <string.h>
-
-#include "crypto/tripledes_bitslice.h"
 
 namespace tarnlok {
 namespace {

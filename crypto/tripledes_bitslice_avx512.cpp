@@ -2,10 +2,10 @@
 // the S-boxes as circuits of three-input gates (the ternary logic
 // instruction). This file is compiled for AVX-512; it runs only where the
 // processor has it.
+#include "crypto/tripledes_bitslice.h"
+
 #include <immintrin.h>
 #include <string.h>
-
-#include "crypto/tripledes_bitslice.h"
 
 namespace tarnlok {
 namespace {

@@ -2,10 +2,10 @@
 // entry points of its builds for each instruction set. Internal to crypto/.
 #pragma once
 
+#include "crypto/tripledes.h"
+
 #include <cstddef>
 #include <cstdint>
-
-#include "crypto/tripledes.h"
 
 namespace tarnlok {
 

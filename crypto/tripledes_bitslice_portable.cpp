@@ -1,9 +1,9 @@
 // The bitsliced decryption on plain 64-bit words: 64 blocks at a time.
+#include "crypto/tripledes_bitslice.h"
+
 #include <string.h>
 
 #include <bit>
-
-#include "crypto/tripledes_bitslice.h"
 
 namespace tarnlok {
 namespace {

@@ -3,12 +3,12 @@
 #include "engine/codepage.h"
 
 #include <ini.h>
+#include <strings.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 namespace tarnlok {
 

@@ -1,10 +1,9 @@
 #include "engine/transform.h"
 
-#include "engine/batch.h"
-#include "engine/digestthread.h"
-
 #include "crypto/tripledes.h"
 #include "crypto/wipe.h"
+#include "engine/batch.h"
+#include "engine/digestthread.h"
 #include "platform/clock.h"
 
 #include <sys/random.h>

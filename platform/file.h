@@ -11,9 +11,8 @@
 // "Cannot open file" / "Cannot create file" error; it never waits.
 #pragma once
 
-#include <sys/types.h>
-
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>

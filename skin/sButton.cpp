@@ -12,9 +12,6 @@
 namespace tarnlok {
 
 namespace {
-ComponentRegistration<TsButton> buttonRegistration("TsButton");
-ComponentRegistration<TsBitBtn> bitBtnRegistration("TsBitBtn");
-
 int ModalResultByName(const std::string& name) {
     static const char* const names[] = {"mrNone",  "mrOk", "mrCancel", "mrAbort", "mrRetry",   "mrIgnore",
                                         "mrYes",   "mrNo", "mrAll",    "mrNoToAll", "mrYesToAll"};

@@ -11,8 +11,6 @@
 namespace tarnlok {
 
 namespace {
-ComponentRegistration<TsEdit> registration("TsEdit");
-
 // The desktop's style with another password character.
 class PasswordCharStyle : public QProxyStyle {
 public:

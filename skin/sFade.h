@@ -4,15 +4,15 @@
 // cache, one step per tick.
 #pragma once
 
+#include "skin/sCommonData.h"
+#include "skin/sGraphUtils.h"
+#include "skin/sSkinManager.h"
+
 #include <QImage>
 #include <QObject>
 #include <QTimer>
 
 #include <cstdint>
-
-#include "skin/sCommonData.h"
-#include "skin/sGraphUtils.h"
-#include "skin/sSkinManager.h"
 
 namespace tarnlok {
 

@@ -6,16 +6,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace tarnlok {
 
 namespace {
-ComponentRegistration<TsGauge> registration("TsGauge");
-
 std::out_of_range OutOfRange(long long low, long long high) {
     return std::out_of_range("Value must be between " + std::to_string(low) + " and " + std::to_string(high));
 }

@@ -1,12 +1,12 @@
 #include "skin/sGraphUtils.h"
 
+#include "skin/sPictures.h"
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
-
-#include "skin/sPictures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,6 +14,8 @@
 // skips what falls outside instead of writing there.
 #pragma once
 
+#include "skin/sSkinManager.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -24,8 +26,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "skin/sSkinManager.h"
 
 class QPainter;
 class QWidget;

@@ -11,9 +11,6 @@
 namespace tarnlok {
 
 namespace {
-ComponentRegistration<TsGroupBox> groupRegistration("TsGroupBox");
-ComponentRegistration<TsRadioGroup> radioGroupRegistration("TsRadioGroup");
-
 // Painting waits while the skin is being changed.
 bool PaintSuspended(const TsCommonData& link) { return link.Updating || !GlobalSkinData().Ready; }
 

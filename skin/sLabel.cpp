@@ -9,10 +9,6 @@
 
 namespace tarnlok {
 
-namespace {
-ComponentRegistration<TsLabel> registration("TsLabel");
-}
-
 TsLabel::TsLabel(TComponent* owner) : TControl<QWidget>(owner) {
     setAttribute(Qt::WA_TranslucentBackground, false);
     setFocusPolicy(Qt::NoFocus);

@@ -10,10 +10,6 @@
 
 namespace tarnlok {
 
-namespace {
-ComponentRegistration<TsMemo> registration("TsMemo");
-}
-
 TsMemo::TsMemo(TComponent* owner) : TsTextBoxControl<QPlainTextEdit, TsMemoLook>(owner) {
     props_.skinSection = "EDIT";
     setTabChangesFocus(true);

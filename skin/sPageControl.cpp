@@ -12,9 +12,6 @@
 namespace tarnlok {
 
 namespace {
-ComponentRegistration<TsPageControl> pageControlRegistration("TsPageControl");
-ComponentRegistration<TsTabSheet> tabSheetRegistration("TsTabSheet");
-
 // Painting waits while the skin is being changed.
 bool PaintSuspended(const TsCommonData& link) { return link.Updating || !GlobalSkinData().Ready; }
 

@@ -16,8 +16,6 @@
 namespace tarnlok {
 
 namespace {
-ComponentRegistration<TsScrollBar> registration("TsScrollBar");
-
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // The cached indexes of one part, by the bar's kind.

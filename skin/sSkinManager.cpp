@@ -19,8 +19,6 @@ namespace tarnlok {
 
 namespace {
 
-ComponentRegistration<TsSkinManager> registration("TsSkinManager");
-
 const char* const kDefaultSkinDirectory = "c:\\Skins";
 
 [[noreturn]] void BadItem(const FormProperty& p, const char* item) {

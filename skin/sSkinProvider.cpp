@@ -23,8 +23,6 @@ namespace tarnlok {
 
 namespace {
 
-ComponentRegistration<TsSkinProvider> registration("TsSkinProvider");
-
 // The desktop's frame metrics at 96 pixels per inch: the sizing frame, the
 // caption and the small (tool window) caption.
 constexpr int SM_CXFRAME = 5;

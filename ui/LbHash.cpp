@@ -2,10 +2,6 @@
 
 namespace tarnlok {
 
-namespace {
-ComponentRegistration<TLbMD5> registration("TLbMD5");
-}
-
 TLbMD5::TLbMD5(TComponent* owner) : TLbHash(owner) {}
 
 void TLbMD5::DigestFile(const std::string& path) { digester_.DigestFile(path); }

@@ -8,6 +8,8 @@
 #include "skin/sGroupBox.h"
 #include "ui/main.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QByteArray>
 #include <QDropEvent>
@@ -16,8 +18,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-
-#include <sys/stat.h>
 
 #include <optional>
 #include <utility>

@@ -121,10 +121,14 @@ QAccessibleInterface* MessageBoxInterface(const QString&, QObject* object) {
     return nullptr;
 }
 
-[[maybe_unused]] const bool messageBoxInterfaceInstalled = [] {
-    QAccessible::installFactory(MessageBoxInterface);
-    return true;
-}();
+// Installed with the first message box, once.
+void UseMessageBoxAccessibleInterface() {
+    static const bool installed = [] {
+        QAccessible::installFactory(MessageBoxInterface);
+        return true;
+    }();
+    (void)installed;
+}
 
 }  // namespace
 
@@ -141,6 +145,7 @@ std::string MessageBoxTitle(MessageKind kind) {
 
 TsMessageForm::TsMessageForm(const std::string& text, MessageKind kind, MessageButtons buttonSet)
     : TForm(nullptr) {
+    UseMessageBoxAccessibleInterface();
     SetBorderStyle(TFormBorderStyle::bsDialog);
     provider_ = new TsSkinProvider(this);
     provider_->SetName("SkinProvider");

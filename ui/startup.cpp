@@ -2,7 +2,10 @@
 
 #include "engine/settings.h"
 #include "platform/qt/application.h"
+#include "platform/qt/dialogs.h"
+#include "skin/sComponents.h"
 #include "skin/sSkinManager.h"
+#include "ui/LbHash.h"
 #include "ui/openfiles.h"
 #include "ui/sDialogs.h"
 
@@ -12,7 +15,14 @@
 
 namespace tarnlok {
 
+void RegisterProgramComponents() {
+    RegisterDialogComponents();
+    RegisterSkinComponents();
+    RegisterComponentClass<TLbMD5>("TLbMD5");
+}
+
 ProgramWindows StartProgram() {
+    RegisterProgramComponents();
     Application().SetTitle("Tarnlok");
     // The skin engine reports a skin it refuses, or the pictures it leaves
     // out, in the program's message box. The box comes once the event loop

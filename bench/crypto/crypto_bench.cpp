@@ -2,13 +2,13 @@
 // both directions and MD5, decryption and MD5 in the variant chosen for this
 // processor and then in the others that run here. tools/bench-crypto.sh sets the
 // figures against OpenSSL's measured in the same run.
+#include "crypto/md5.h"
+#include "crypto/tripledes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "crypto/md5.h"
-#include "crypto/tripledes.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "skin/sSkinManager.h"
 #include "skin/sSkinProvider.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>

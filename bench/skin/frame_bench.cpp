@@ -7,14 +7,14 @@
 // The window is the program's own, made by start-up.
 //
 //   build/frame_bench [--benchmark_repetitions=5]
-#include <benchmark/benchmark.h>
+#include "bench/skin/bench_program.h"
+#include "skin/sSkinProvider.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointingDevice>
 
-#include "bench/skin/bench_program.h"
-#include "skin/sSkinProvider.h"
+#include <benchmark/benchmark.h>
 
 using namespace tarnlok;
 

@@ -23,22 +23,6 @@
 // On a busy machine the CPU column is the steadier one, and
 // --benchmark_enable_random_interleaving=true spreads the disturbance
 // evenly over the benchmarks.
-#include <benchmark/benchmark.h>
-
-#include <QFile>
-#include <QImage>
-#include <QRegion>
-#include <QSizeF>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include <time.h>
-
 #include "bench/skin/bench_program.h"
 #include "skin/sCommonData.h"
 #include "skin/sGraphUtils.h"
@@ -46,6 +30,22 @@
 #include "skin/sSkinManager.h"
 #include "ui/main.h"
 #include "ui/sDialogs.h"
+
+#include <time.h>
+
+#include <QFile>
+#include <QImage>
+#include <QRegion>
+#include <QSizeF>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace tarnlok;
 

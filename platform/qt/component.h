@@ -110,21 +110,20 @@ using TKeyPressEvent = std::function<void(TComponent* sender, char16_t& key)>;
 using TKeyEvent = std::function<void(TComponent* sender, int& key, unsigned shift)>;
 enum ShiftState : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 
-// Creating components by class name.
+// Creating components by class name. Each library that has component
+// classes names them in one function (RegisterDialogComponents,
+// RegisterSkinComponents), and the program calls those once at start-up,
+// before it reads a window description.
 using ComponentFactory = std::function<TComponent*(TComponent* owner)>;
 
 void RegisterComponentClass(const std::string& className, ComponentFactory factory);
+// Registers class T, which needs a constructor taking the owner.
+template <typename T>
+void RegisterComponentClass(const std::string& className) {
+    RegisterComponentClass(className, [](TComponent* owner) -> TComponent* { return new T(owner); });
+}
 bool IsComponentClassRegistered(const std::string& className);
 // Throws EFormError for an unknown class.
 TComponent* CreateComponent(const std::string& className, TComponent* owner);
-
-// Registers a class at start-up: `static ComponentRegistration<TFoo> reg("TFoo");`
-// The class needs a constructor taking the owner.
-template <typename T>
-struct ComponentRegistration {
-    explicit ComponentRegistration(const char* className) {
-        RegisterComponentClass(className, [](TComponent* owner) -> TComponent* { return new T(owner); });
-    }
-};
 
 }  // namespace tarnlok

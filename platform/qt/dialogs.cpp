@@ -5,9 +5,7 @@
 
 namespace tarnlok {
 
-namespace {
-ComponentRegistration<TOpenDialog> registration("TOpenDialog");
-}
+void RegisterDialogComponents() { RegisterComponentClass<TOpenDialog>("TOpenDialog"); }
 
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 

@@ -41,4 +41,7 @@ private:
     std::vector<std::string> files_;
 };
 
+// Registers TOpenDialog for window descriptions (see component.h).
+void RegisterDialogComponents();
+
 }  // namespace tarnlok

@@ -1,21 +1,22 @@
 // Drives the built tarnlok-cli on real files, and checks its output against
 // the openssl command line.
-#include "crypto/hex.h"
 #include "crypto/keyderive.h"
-#include "support/digest.h"
-#include "support/files.h"
+#include "tests/support/digest.h"
+#include "tests/support/files.h"
+#include "tests/support/hex.h"
+#include "tests/support/process.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace tarnlok {
 namespace {
@@ -23,6 +24,7 @@ namespace {
 using test::Md5Text;
 using test::ReadAll;
 using test::TempDir;
+using test::ToHex;
 using test::WriteAll;
 
 struct Result {
@@ -76,22 +78,14 @@ pid_t StartCli(const TempDir& dir, const std::vector<std::string>& args, const O
             limit.rlim_cur = options.fileSizeLimit;
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        std::vector<char*> argv{const_cast<char*>(TARNLOK_CLI)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(TARNLOK_CLI, argv.data());
-        _exit(127);
+        test::ExecProgram(TARNLOK_CLI, args);
     }
     if (options.output == Output::ClosedPipe) close(pipeEnds[0]), close(pipeEnds[1]);
     return pid;
 }
 
 // The shell's view of how a process ended: 128 + n for signal n.
-int ExitStatus(pid_t pid) {
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-}
+int ExitStatus(pid_t pid) { return test::ShellStatus(test::WaitStatus(pid)); }
 
 Result FinishCli(const TempDir& dir, pid_t pid) {
     Result result;
@@ -123,10 +117,6 @@ bool WaitForFile(const std::string& path) {
     return false;
 }
 
-std::string Hex(const std::string& bytes) {
-    return BytesToHex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
 TEST(CliTest, RoundTripMatchesTheOpensslCommandLine) {
     TempDir dir;
     const std::string plain = test::RandomBytes(1003);
@@ -147,8 +137,8 @@ TEST(CliTest, RoundTripMatchesTheOpensslCommandLine) {
     uint8_t key[16];
     DeriveKey(key, 16, reinterpret_cast<const uint8_t*>(passPhrase.data()), passPhrase.size());
     WriteAll(dir / "body", encrypted.substr(8, 1008));
-    const std::string command = "openssl enc -d -des-ede-cbc -nopad -K " + BytesToHex(key, 16) + " -iv " +
-                                Hex(encrypted.substr(0, 8)) + " -in '" + (dir / "body") + "' -out '" +
+    const std::string command = "openssl enc -d -des-ede-cbc -nopad -K " + ToHex(key, 16) + " -iv " +
+                                ToHex(encrypted.substr(0, 8)) + " -in '" + (dir / "body") + "' -out '" +
                                 (dir / "openssl.out") + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::string deciphered = ReadAll(dir / "openssl.out");
@@ -353,18 +343,9 @@ TEST(CliTest, AFileThatCannotBeReplacedEndsWithStatus3) {
     TempDir dir;
     WriteAll(dir / "a", "alpha");
     WriteAll(dir / "b", "beta");
-    const int fd = open((dir / "a").c_str(), O_RDONLY);
-    int flags = 0;
-    const bool immutable = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                           (flags |= FS_IMMUTABLE_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-    if (!immutable) {
-        close(fd);
-        GTEST_SKIP() << "no immutable attribute here";
-    }
+    if (!test::SetImmutable(dir / "a", true)) GTEST_SKIP() << "no immutable attribute here";
     const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a", "b"}, {.input = "pw\n"});
-    flags &= ~FS_IMMUTABLE_FL;
-    ioctl(fd, FS_IOC_SETFLAGS, &flags);
-    close(fd);
+    test::SetImmutable(dir / "a", false);
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err, "tarnlok-cli: Error...\n");
     EXPECT_EQ(r.out, "b encrypted.\n");
@@ -387,11 +368,7 @@ Result RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args, c
         if (chdir(dir.path().c_str()) != 0) _exit(126);
         setenv("XDG_CONFIG_HOME", (dir / ".config").c_str(), 1);
         if (ignoreHangUp) signal(SIGHUP, SIG_IGN);  // as nohup does
-        std::vector<char*> argv{const_cast<char*>(program)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program, argv.data());
-        _exit(127);
+        test::ExecProgram(program, args);
     }
     Result result;
     size_t next = 0;

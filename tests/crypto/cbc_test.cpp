@@ -1,19 +1,15 @@
+#include "crypto/tripledes.h"
+#include "tests/support/files.h"
+#include "tests/support/hex.h"
+
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
-
-#include "crypto/tripledes.h"
-#include "tests/crypto/test_util.h"
 
 namespace tarnlok {
 namespace {
@@ -133,47 +129,22 @@ TEST(XorBytes, EqualsBytewiseXorForEveryTail) {
 
 // ---- OpenSSL's command line as a peer.
 
-class TempFile {
-public:
-    TempFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarnlok-cbc-XXXXXX").string();
-        const int fd = mkstemp(pattern.data());
-        if (fd >= 0) close(fd);
-        path_ = pattern;
-    }
-    ~TempFile() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Runs openssl enc over `input`; false when openssl is missing or fails.
 // Two-key triple-DES may sit in OpenSSL 3's legacy provider, so that is
 // tried when the default set of algorithms does not have it.
 bool OpensslCbc(bool encrypt, const std::vector<uint8_t>& key, const std::vector<uint8_t>& iv,
                 const std::vector<uint8_t>& input, std::vector<uint8_t>& output) {
-    TempFile in;
-    TempFile out;
-    WriteFile(in.path(), input);
+    test::TempDir dir;
+    test::WriteAll(dir / "in", std::string(input.begin(), input.end()));
     const std::string base = std::string("openssl enc") + (encrypt ? " -e" : " -d") +
                              " -des-ede-cbc -nopad -K " + ToHex(key) + " -iv " + ToHex(iv) + " -in '" +
-                             in.path() + "' -out '" + out.path() + "' 2>/dev/null";
+                             (dir / "in") + "' -out '" + (dir / "out") + "' 2>/dev/null";
     for (const char* providers : {"", " -provider legacy -provider default"}) {
         std::string command = base;
         command.insert(std::string("openssl enc").size(), providers);
         if (std::system(command.c_str()) == 0) {
-            output = ReadFile(out.path());
+            const std::string read = test::ReadAll(dir / "out");
+            output.assign(read.begin(), read.end());
             return true;
         }
     }

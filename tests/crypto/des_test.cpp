@@ -1,13 +1,12 @@
 #include "crypto/tripledes.h"
+#include "tests/crypto/des_kat_tables.h"
+#include "tests/support/hex.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "tests/crypto/des_kat_tables.h"
-#include "tests/crypto/test_util.h"
 
 namespace tarnlok {
 namespace {

@@ -1,5 +1,7 @@
 #include "crypto/keyderive.h"
 
+#include "tests/support/hex.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +9,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "tests/crypto/test_util.h"
 
 namespace tarnlok {
 namespace {

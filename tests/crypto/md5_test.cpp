@@ -1,5 +1,8 @@
 #include "crypto/md5.h"
 
+#include "crypto/hex.h"
+#include "tests/support/hex.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +11,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "crypto/hex.h"
-#include "tests/crypto/test_util.h"
 
 namespace tarnlok {
 namespace {

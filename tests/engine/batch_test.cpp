@@ -2,8 +2,8 @@
 
 #include "engine/container.h"
 #include "platform/file.h"
-#include "recording.h"
-#include "support/files.h"
+#include "tests/support/engine_doubles.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #include "engine/codepage.h"
 #include "engine/settings.h"
-
-#include "support/files.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 

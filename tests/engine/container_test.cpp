@@ -4,22 +4,21 @@
 #include "crypto/md5.h"
 #include "engine/transform.h"
 #include "platform/file.h"
-#include "recording.h"
-#include "support/digest.h"
-#include "support/files.h"
+#include "tests/support/digest.h"
+#include "tests/support/engine_doubles.h"
+#include "tests/support/files.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <fstream>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 namespace tarnlok {
 namespace {
@@ -27,21 +26,9 @@ namespace {
 using test::Md5Text;
 using test::ReadAll;
 using test::RecordingObserver;
+using test::SetImmutable;
 using test::TempDir;
 using test::WriteAll;
-
-// Sets or clears the immutable attribute; false where the file system or the
-// user's rights do not allow it.
-bool SetImmutable(const std::string& path, bool on) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
-}
 
 // The message of the refusal that processing `path` ends in, or what
 // happened instead.

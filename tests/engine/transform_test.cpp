@@ -1,10 +1,10 @@
 #include "engine/transform.h"
 
+#include "crypto/hex.h"
 #include "engine/batch.h"
-
-#include "recording.h"
-#include "support/digest.h"
-#include "support/files.h"
+#include "tests/support/digest.h"
+#include "tests/support/engine_doubles.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 #include "skin/sSkinFolder.h"
 #include "skin/sSkinManager.h"
 
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QImage>
 
@@ -12,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace tarnlok;
 

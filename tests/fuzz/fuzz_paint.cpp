@@ -7,6 +7,8 @@
 #include "skin/sSkinFolder.h"
 #include "skin/sSkinManager.h"
 
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QImage>
 #include <QRegion>
@@ -16,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 using namespace tarnlok;
 

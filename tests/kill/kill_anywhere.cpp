@@ -22,8 +22,10 @@
 #include "crypto/keyderive.h"
 #include "engine/container.h"
 #include "engine/transform.h"
-#include "support/digest.h"
-#include "support/files.h"
+#include "tests/support/digest.h"
+#include "tests/support/engine_doubles.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -46,7 +48,9 @@
 namespace tarnlok {
 namespace {
 
+using test::MemoryStream;
 using test::ReadAll;
+using test::RecordingObserver;
 using test::WriteAll;
 
 constexpr char kPassword[] = "pw";
@@ -83,34 +87,6 @@ struct UserFile {
     std::string plain;
 };
 
-class MemoryStream : public Stream {
-public:
-    explicit MemoryStream(std::string data = {}) : data(std::move(data)) {}
-    size_t Read(void* buffer, size_t count) override {
-        const size_t n = std::min(count, data.size() - std::min(position, data.size()));
-        std::memcpy(buffer, data.data() + position, n);
-        position += n;
-        return n;
-    }
-    void Write(const void* buffer, size_t count) override {
-        if (data.size() < position + count) data.resize(position + count);
-        std::memcpy(data.data() + position, buffer, count);
-        position += count;
-    }
-    uint64_t Size() override { return data.size(); }
-    void Seek(uint64_t to) override { position = static_cast<size_t>(to); }
-    std::string data;
-    size_t position = 0;
-};
-
-class QuietObserver : public ProgressObserver {
-public:
-    void ReportStatus(const std::string&) override {}
-    void ReportProgressMax(long long) override {}
-    void ReportProgress(long long) override {}
-    void PumpEvents() override {}
-};
-
 // True when `container` is the encrypted form of `plain` under the password.
 bool Decrypts(const std::string& container, const std::string& plain) {
     if (container.size() != plain.size() / 8 * 8 + 64) return false;
@@ -121,9 +97,9 @@ bool Decrypts(const std::string& container, const std::string& plain) {
     DeriveKey(key, 16, reinterpret_cast<const uint8_t*>(kPassword), std::strlen(kPassword));
     MemoryStream source(container.substr(0, cipherSize));
     MemoryStream output;
-    QuietObserver quiet;
+    RecordingObserver observer;
     try {
-        TransformStream(source, output, key, false, quiet);
+        TransformStream(source, output, key, false, observer);
     } catch (const std::exception&) {
         return false;
     }
@@ -133,9 +109,7 @@ bool Decrypts(const std::string& container, const std::string& plain) {
 class KillRun {
 public:
     explicit KillRun(const Options& options) : options_(options), random_(options.seed) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarnlok-kill-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        root_ = pattern;
+        root_ = temp_.path();
         folder_ = root_ + "/files";
         std::filesystem::create_directory(folder_);
         WriteAll(root_ + "/password", std::string(kPassword) + "\n");
@@ -153,11 +127,6 @@ public:
         // The user's own files under names the engine would like for its work.
         bystanders_ = {{"file 3.tmp", "mine"}, {"file 4.tlk.tmp", "mine too"}, {"file 5.tlk.ttt", "and mine"}};
         for (const auto& [name, contents] : bystanders_) WriteAll(folder_ + "/" + name, contents);
-    }
-
-    ~KillRun() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
     Figures Run() {
@@ -202,21 +171,12 @@ private:
             dup2(out, 1);
             dup2(out, 2);
             setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
-            std::vector<char*> argv;
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
+            test::ExecProgram(args[0], std::vector<std::string>(args.begin() + 1, args.end()));
         }
         return pid;
     }
 
-    static int Wait(pid_t pid) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return status;
-    }
+    static int Wait(pid_t pid) { return test::WaitStatus(pid); }
 
     static bool Killed(int status) {
         return (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
@@ -370,6 +330,7 @@ private:
 
     Options options_;
     std::mt19937 random_;
+    test::TempDir temp_;
     std::string root_;
     std::string folder_;
     std::vector<UserFile> files_;

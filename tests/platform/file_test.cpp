@@ -1,6 +1,6 @@
 #include "platform/file.h"
 
-#include "support/files.h"
+#include "tests/support/files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Nine-piece borders, the window region of transparent corners, and glyphs,
 // cut from a small master bitmap whose pixels tell where they came from.
-#include <gtest/gtest.h>
+#include "paint_fixtures.h"
+#include "skin/sGraphUtils.h"
 
 #include <QRegion>
 
-#include "paint_fixtures.h"
-#include "skin/sGraphUtils.h"
+#include <gtest/gtest.h>
 
 using namespace tarnlok;
 using paint_test::At;

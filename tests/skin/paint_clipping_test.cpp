@@ -1,17 +1,17 @@
 // Every primitive clips to its bitmaps. The target here lives in the middle
 // of a larger buffer whose guard bytes (before, after and at the end of each
 // row) must survive rectangles and points that hang over every edge.
-#include <gtest/gtest.h>
+#include "paint_fixtures.h"
+#include "skin/sGraphUtils.h"
 
 #include <QPainter>
 #include <QRegion>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "paint_fixtures.h"
-#include "skin/sGraphUtils.h"
 
 using namespace tarnlok;
 using paint_test::Filled;

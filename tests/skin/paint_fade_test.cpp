@@ -1,16 +1,16 @@
 // Fading between a control's normal and hot looks: the frames drawn in each
 // direction, reversal mid-way, the end message, and the real window timer.
-#include <gtest/gtest.h>
+#include "paint_fixtures.h"
+#include "skin/sFade.h"
+#include "skin/sGraphUtils.h"
+#include "skin_fixtures.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 
-#include <vector>
+#include <gtest/gtest.h>
 
-#include "paint_fixtures.h"
-#include "skin_fixtures.h"
-#include "skin/sFade.h"
-#include "skin/sGraphUtils.h"
+#include <vector>
 
 using namespace tarnlok;
 using paint_test::At;

@@ -2,12 +2,12 @@
 // colour, and pixel reads in 0x00BBGGRR form.
 #pragma once
 
+#include "skin/sGraphUtils.h"
+
 #include <QApplication>
 #include <QImage>
 
 #include <cstdint>
-
-#include "skin/sGraphUtils.h"
 
 namespace paint_test {
 

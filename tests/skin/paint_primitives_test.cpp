@@ -1,13 +1,13 @@
 // Pixel-exact checks of the bitmap primitives: gradients, blending, tinting,
 // tiling, the disabled look, focus dots and the fade mix.
+#include "paint_fixtures.h"
+#include "skin/sGraphUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <utility>
 #include <vector>
-
-#include "paint_fixtures.h"
-#include "skin/sGraphUtils.h"
 
 using namespace tarnlok;
 using paint_test::At;

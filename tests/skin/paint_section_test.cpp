@@ -1,13 +1,13 @@
 // The background fill of a section and its blending with the parent's
 // background, read from tables that each test fills by hand.
-#include <gtest/gtest.h>
+#include "paint_fixtures.h"
+#include "skin/sGraphUtils.h"
+#include "skin/sPictures.h"
+#include "skin_fixtures.h"
 
 #include <QBuffer>
 
-#include "paint_fixtures.h"
-#include "skin_fixtures.h"
-#include "skin/sGraphUtils.h"
-#include "skin/sPictures.h"
+#include <gtest/gtest.h>
 
 using namespace tarnlok;
 using paint_test::At;

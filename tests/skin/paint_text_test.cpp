@@ -1,16 +1,16 @@
 // Skinned text: where the text rectangle goes, the contour colours of the
 // section (each side only when it has a colour), the disabled look and the
 // painter's own colour without a skin.
-#include <gtest/gtest.h>
+#include "paint_fixtures.h"
+#include "skin/sGraphUtils.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 
-#include <set>
+#include <gtest/gtest.h>
 
-#include "paint_fixtures.h"
-#include "skin/sGraphUtils.h"
+#include <set>
 
 using namespace tarnlok;
 using paint_test::At;

@@ -1,6 +1,7 @@
 // The skinned controls of the window layer carry their skin links.
 #include "platform/qt/forms.h"
 #include "skin/sButton.h"
+#include "skin/sComponents.h"
 #include "skin/sGroupBox.h"
 #include "skin_fixtures.h"
 
@@ -13,6 +14,7 @@ protected:
     void SetUp() override {
         skin_test::EnsureApplication();
         skin_test::ResetSkinState();
+        RegisterSkinComponents();
         qputenv("XDG_DATA_HOME", "/nonexistent-tarnlok-test");
         manager = std::make_unique<TsSkinManager>();
         manager->SetInternalSkins({skin_test::SmallSkin("S", {"BUTTON", "GROUPBOX", "SPECIAL"})});
@@ -84,6 +86,7 @@ void Strip(FormNode& node) {
 TEST(MainWindowSkin, EverySkinnedControlOfTheMainWindowResolvesItsSection) {
     skin_test::EnsureApplication();
     skin_test::ResetSkinState();
+    RegisterSkinComponents();
     qputenv("XDG_DATA_HOME", "/nonexistent-tarnlok-test");
     FormNode node = ParseFormFile(QString::fromStdString(skin_test::SourcePath("resources/forms/main.form")));
     node.className = "TForm";

@@ -8,6 +8,7 @@
 #include "paint_fixtures.h"
 #include "platform/qt/formfile.h"
 #include "skin/sSkinManager.h"
+#include "tests/support/files.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -128,9 +129,7 @@ inline tarnlok::TsStoredSkin SmallSkin(const std::string& name, std::initializer
     return skin;
 }
 
-inline std::string SourcePath(const std::string& relative) {
-    return std::string(TARNLOK_SOURCE_DIR) + "/" + relative;
-}
+using tarnlok::test::SourcePath;
 
 // The component node named `name` anywhere below `node`.
 inline const tarnlok::FormNode* FindNode(const tarnlok::FormNode& node, const std::string& name) {

@@ -7,11 +7,11 @@
 #include "skin/sSkinManager.h"
 #include "skin_fixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>

@@ -3,13 +3,13 @@
 #include "skin/sSkinManager.h"
 #include "skin_fixtures.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>

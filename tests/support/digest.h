@@ -2,22 +2,11 @@
 // it, for tests that check what a run wrote.
 #pragma once
 
-#include "crypto/hex.h"
-#include "crypto/md5.h"
-
-#include <cstdint>
 #include <string>
 
 namespace tarnlok::test {
 
 // The digest of `bytes` as upper-case hexadecimal text.
-inline std::string Md5Text(const std::string& bytes) {
-    Md5Context context;
-    Md5Init(context);
-    Md5Update(context, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    uint8_t digest[16];
-    Md5Final(context, digest);
-    return BytesToHex(digest, 16);
-}
+std::string Md5Text(const std::string& bytes);
 
 }  // namespace tarnlok::test

@@ -1,16 +1,11 @@
-// Small helpers for tests that work on real files in a temporary folder.
+// Small helpers for tests that work on real files in a temporary folder, and
+// for tests that read files of the source tree.
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,15 +14,8 @@ namespace tarnlok::test {
 // A fresh folder under the temporary directory, removed with its contents.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarnlok-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    TempDir();
+    ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
@@ -35,40 +23,29 @@ public:
     const std::string& path() const { return path_; }
 
     // The names in the folder, sorted.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Names() const;
 
 private:
     std::string path_;
 };
 
-inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// The whole contents of a file; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
+// Replaces the contents of a file (made when missing) by `contents`.
+void WriteAll(const std::string& path, const std::string& contents);
 
-inline void WriteAll(const std::string& path, const std::string& contents) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-}
+// `count` bytes of a fixed pseudo-random sequence: the same seed gives the
+// same bytes.
+std::string RandomBytes(size_t count, uint32_t seed = 1);
 
-inline std::string RandomBytes(size_t count, uint32_t seed = 1) {
-    std::mt19937 random(seed);
-    std::string bytes(count, '\0');
-    for (auto& b : bytes) b = static_cast<char>(random() & 0xFF);
-    return bytes;
-}
+// The permission bits of a file (07777).
+mode_t ModeOf(const std::string& path);
 
-inline mode_t ModeOf(const std::string& path) {
-    struct stat st{};
-    stat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
+// Sets or clears the immutable attribute; false where the file system or the
+// user's rights do not allow it.
+bool SetImmutable(const std::string& path, bool on);
+
+// A file of the source tree, by its path from the top of the tree.
+std::string SourcePath(const std::string& relative);
 
 }  // namespace tarnlok::test

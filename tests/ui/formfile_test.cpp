@@ -44,13 +44,14 @@ public:
     std::string ClassName() const override { return "TProbeRoot"; }
 };
 
-ComponentRegistration<TProbe> probeRegistration("TProbe");
-
 std::vector<uint8_t> NoFiles(const std::string& name) { throw EFormError("no file " + name); }
 
 class FormFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { g_events.clear(); }
+    void SetUp() override {
+        g_events.clear();
+        RegisterComponentClass<TProbe>("TProbe");
+    }
 };
 
 TEST_F(FormFileTest, ParsesTreeOfComponentsWithTypedValues) {

@@ -1,5 +1,7 @@
 // Files that reach the main window without the file dialog: named on the
 // command line, or dropped on the start page.
+#include "ui/openfiles.h"
+
 #include "platform/qt/dialogs.h"
 #include "skin/sButton.h"
 #include "skin/sEdit.h"
@@ -9,7 +11,6 @@
 #include "tests/ui/ui_support.h"
 #include "ui/commandline.h"
 #include "ui/main.h"
-#include "ui/openfiles.h"
 
 #include <QDropEvent>
 #include <QMimeData>

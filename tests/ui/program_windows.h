@@ -10,6 +10,7 @@
 #include "tests/ui/ui_support.h"
 #include "ui/ciresult.h"
 #include "ui/main.h"
+#include "ui/startup.h"
 
 #include <QTest>
 
@@ -26,6 +27,7 @@ class ProgramWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApp();
+        RegisterProgramComponents();
         // Created in the program's order: the first form is the main window.
         form = std::make_unique<TMainForm>();
         form->Create();

@@ -18,9 +18,9 @@
 #include "skin/sLabel.h"
 #include "skin/sSkinExport.h"
 #include "skin/sSkinManager.h"
+#include "tests/ui/ui_support.h"
 #include "ui/sDialogs.h"
 #include "ui/startup.h"
-#include "tests/ui/ui_support.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,14 +1,10 @@
-// Hex text <-> bytes for the test tables.
-#pragma once
+#include "tests/support/hex.h"
 
-#include <cstdint>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace tarnlok::test {
 
-inline std::vector<uint8_t> FromHex(const std::string& text) {
+std::vector<uint8_t> FromHex(const std::string& text) {
     auto nibble = [](char c) -> uint8_t {
         if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
         if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
@@ -23,7 +19,7 @@ inline std::vector<uint8_t> FromHex(const std::string& text) {
     return bytes;
 }
 
-inline std::string ToHex(const uint8_t* bytes, size_t count) {
+std::string ToHex(const uint8_t* bytes, size_t count) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
     for (size_t i = 0; i < count; ++i) {
@@ -33,6 +29,10 @@ inline std::string ToHex(const uint8_t* bytes, size_t count) {
     return text;
 }
 
-inline std::string ToHex(const std::vector<uint8_t>& bytes) { return ToHex(bytes.data(), bytes.size()); }
+std::string ToHex(const std::vector<uint8_t>& bytes) { return ToHex(bytes.data(), bytes.size()); }
+
+std::string ToHex(const std::string& bytes) {
+    return ToHex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
 
 }  // namespace tarnlok::test

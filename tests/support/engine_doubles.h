@@ -1,4 +1,6 @@
-// Test doubles for the engine's channels: they record every call in order.
+// Test doubles for the engine's channels: observers and message boxes that
+// record every call in order, and a stream over bytes in memory. For test
+// programs that link the engine.
 #pragma once
 
 #include "engine/messages.h"
