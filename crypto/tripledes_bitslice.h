@@ -12,6 +12,7 @@
 // expanded half, the eight S-box circuits and 32 XORs into the other half.
 #pragma once
 
+#include "crypto/des_tables.h"
 #include "crypto/tripledes_bitslice_keys.h"
 
 #include <cstddef>
@@ -35,17 +36,13 @@ constexpr int Ip(int i) {
     return row < 4 ? 58 + 2 * row - 8 * column : 57 + 2 * (row - 4) - 8 * column;
 }
 
-// The permutation P: output bit i (1 .. 32) is input bit kP[i - 1].
-constexpr int kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
-                        2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
-
 // The half's plane (0-based bit) that feeds input i (1 .. 6) of S-box n (1 .. 8).
 constexpr int ExpandedPlane(int n, int i) { return (4 * (n - 1) + i - 2 + 32) % 32; }
 
 // The half's plane that output k (1 .. 4) of S-box n (1 .. 8) is XORed into.
 constexpr int OutputPlane(int n, int k) {
     for (int i = 0; i < 32; ++i) {
-        if (kP[i] == 4 * (n - 1) + k) return i;
+        if (kDesP[i] == 4 * (n - 1) + k) return i;
     }
     return -1;
 }
