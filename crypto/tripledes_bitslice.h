@@ -15,6 +15,8 @@
 #include "crypto/des_tables.h"
 #include "crypto/tripledes_bitslice_keys.h"
 
+#include <string.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -132,9 +134,20 @@ struct BitslicedDes {
         }
     }
 
+    // Deciphers `batches` consecutive batches in place in CBC mode, moving
+    // `chain` on; the scratch planes, which hold deciphered bits, are wiped
+    // afterwards.
+    static void Batches(const BitslicedKeys& keys, uint8_t chain[8], uint8_t* data, size_t batches) {
+        V x[64];
+        V state[64];
+        for (size_t b = 0; b < batches; ++b) Batch(keys, chain, data + b * kBatchBytes, x, state);
+        explicit_bzero(x, sizeof x);
+        explicit_bzero(state, sizeof state);
+    }
+
     // Deciphers one batch in place in CBC mode: `chain` is the cipher block
     // before the batch and becomes the batch's last cipher block. `x` and
-    // `state` are 64 planes each of scratch that the caller wipes.
+    // `state` are 64 planes each of scratch.
     static void Batch(const BitslicedKeys& keys, uint8_t chain[8], uint8_t* data, V* x, V* state) {
         for (int i = 0; i < 64; ++i) x[i] = L::Load(data + 8 * kWords * i);
         Transpose(x);
