@@ -22,9 +22,9 @@ std::optional<uint8_t> ToWindows1252(char32_t c) {
     return std::nullopt;
 }
 
-// Decodes one UTF-8 character at `i`, moving `i` past it; nullopt when the
-// bytes are not well-formed UTF-8 (overlong forms and surrogates included).
-std::optional<char32_t> NextCharacter(const std::string& text, size_t& i) {
+}  // namespace
+
+std::optional<char32_t> NextUtf8Character(const std::string& text, size_t& i) {
     const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
     const uint8_t lead = byte(i);
     int length;
@@ -53,14 +53,12 @@ std::optional<char32_t> NextCharacter(const std::string& text, size_t& i) {
     return c;
 }
 
-}  // namespace
-
 std::optional<std::string> Utf8ToWindows1252(const std::string& utf8) {
     std::string result;
     result.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
-        const auto c = NextCharacter(utf8, i);
+        const auto c = NextUtf8Character(utf8, i);
         if (!c) return std::nullopt;
         const auto b = ToWindows1252(*c);
         if (!b) return std::nullopt;
