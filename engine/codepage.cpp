@@ -1,5 +1,7 @@
 #include "engine/codepage.h"
 
+#include "crypto/wipe.h"
+
 #include <cstdint>
 
 namespace tarnlok {
@@ -54,15 +56,18 @@ std::optional<char32_t> NextUtf8Character(const std::string& text, size_t& i) {
 }
 
 std::optional<std::string> Utf8ToWindows1252(const std::string& utf8) {
-    std::string result;
-    result.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
+    std::optional<std::string> result(std::in_place);
+    result->reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
         const auto c = NextUtf8Character(utf8, i);
-        if (!c) return std::nullopt;
-        const auto b = ToWindows1252(*c);
-        if (!b) return std::nullopt;
-        result.push_back(static_cast<char>(*b));
+        const auto b = c ? ToWindows1252(*c) : std::nullopt;
+        if (!b) {
+            // The text is often a password: the bytes made of it so far are
+            // wiped, not left in freed memory.
+            Wipe(*result);
+            return std::nullopt;
+        }
+        result->push_back(static_cast<char>(*b));
     }
     return result;
 }
