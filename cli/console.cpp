@@ -1,11 +1,14 @@
 #include "cli/console.h"
 
+#include "engine/codepage.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace tarnlok::cli {
 
@@ -15,29 +18,12 @@ namespace {
 // shown on a line (no control character, no line or paragraph separator); 0
 // otherwise.
 size_t ShowableCharacter(const std::string& text, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
-    const uint8_t lead = byte(i);
-    if (lead < 0x80) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
-    size_t length;
-    char32_t c;
-    char32_t minimum;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, c = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, c = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, c = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-    if (c <= 0x9F || c == 0x2028 || c == 0x2029) return 0;  // C1 controls, separators
-    return length;
+    size_t next = i;
+    const std::optional<char32_t> c = NextUtf8Character(text, next);
+    if (!c) return 0;
+    // C0 and C1 controls, delete, the line and paragraph separators.
+    if (*c < 0x20 || (*c >= 0x7F && *c <= 0x9F) || *c == 0x2028 || *c == 0x2029) return 0;
+    return next - i;
 }
 
 bool NeedsQuoting(const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include "cli/console.h"
 #include "cli/signals.h"
+#include "crypto/wipe.h"
 #include "engine/codepage.h"
 
 #include <errno.h>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace tarnlok::cli {
@@ -124,17 +126,12 @@ Secret PasswordFromDescriptor(int fd) {
 
 // The password's bytes in the format's character set, Windows-1252.
 Secret PasswordBytes(const Secret& typed, bool encrypt) {
-    auto bytes = Utf8ToWindows1252(typed.text());
-    struct WipeOnExit {
-        std::optional<std::string>& bytes;
-        ~WipeOnExit() {
-            if (bytes) explicit_bzero(bytes->data(), bytes->size());
-        }
-    } wipe{bytes};
+    std::optional<std::string> bytes = Utf8ToWindows1252(typed.text());
     if (!bytes) {
         throw std::runtime_error(
             "The password holds a character that has no Windows-1252 byte, the character set of Tarnlok files");
     }
+    WipeOnExit wipe(*bytes);
     if (bytes->size() > kMaxPasswordLength) throw std::runtime_error(kTooLong);
     const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
     // Decrypting still takes them: older versions let such files be made.
@@ -154,7 +151,7 @@ Secret::Secret() { text_.reserve(kMaxLineBytes + 1); }  // on the heap, never in
 
 Secret::Secret(Secret&& other) noexcept : text_(std::move(other.text_)) {}
 
-Secret::~Secret() { explicit_bzero(text_.data(), text_.capacity()); }
+Secret::~Secret() { Wipe(text_); }
 
 Secret ReadPassword(int fd, bool encrypt) {
     const Secret typed = fd < 0 ? PasswordFromTerminal(encrypt) : PasswordFromDescriptor(fd);

@@ -12,7 +12,10 @@
 // expanded half, the eight S-box circuits and 32 XORs into the other half.
 #pragma once
 
+#include "crypto/des_tables.h"
 #include "crypto/tripledes_bitslice_keys.h"
+
+#include <string.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -35,17 +38,13 @@ constexpr int Ip(int i) {
     return row < 4 ? 58 + 2 * row - 8 * column : 57 + 2 * (row - 4) - 8 * column;
 }
 
-// The permutation P: output bit i (1 .. 32) is input bit kP[i - 1].
-constexpr int kP[32] = {16, 7, 20, 21, 29, 12, 28, 17, 1,  15, 23, 26, 5,  18, 31, 10,
-                        2,  8, 24, 14, 32, 27, 3,  9,  19, 13, 30, 6,  22, 11, 4,  25};
-
 // The half's plane (0-based bit) that feeds input i (1 .. 6) of S-box n (1 .. 8).
 constexpr int ExpandedPlane(int n, int i) { return (4 * (n - 1) + i - 2 + 32) % 32; }
 
 // The half's plane that output k (1 .. 4) of S-box n (1 .. 8) is XORed into.
 constexpr int OutputPlane(int n, int k) {
     for (int i = 0; i < 32; ++i) {
-        if (kP[i] == 4 * (n - 1) + k) return i;
+        if (kDesP[i] == 4 * (n - 1) + k) return i;
     }
     return -1;
 }
@@ -135,9 +134,20 @@ struct BitslicedDes {
         }
     }
 
+    // Deciphers `batches` consecutive batches in place in CBC mode, moving
+    // `chain` on; the scratch planes, which hold deciphered bits, are wiped
+    // afterwards.
+    static void Batches(const BitslicedKeys& keys, uint8_t chain[8], uint8_t* data, size_t batches) {
+        V x[64];
+        V state[64];
+        for (size_t b = 0; b < batches; ++b) Batch(keys, chain, data + b * kBatchBytes, x, state);
+        explicit_bzero(x, sizeof x);
+        explicit_bzero(state, sizeof state);
+    }
+
     // Deciphers one batch in place in CBC mode: `chain` is the cipher block
     // before the batch and becomes the batch's last cipher block. `x` and
-    // `state` are 64 planes each of scratch that the caller wipes.
+    // `state` are 64 planes each of scratch.
     static void Batch(const BitslicedKeys& keys, uint8_t chain[8], uint8_t* data, V* x, V* state) {
         for (int i = 0; i < 64; ++i) x[i] = L::Load(data + 8 * kWords * i);
         Transpose(x);

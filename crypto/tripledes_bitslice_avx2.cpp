@@ -3,7 +3,6 @@
 #include "crypto/tripledes_bitslice.h"
 
 #include <immintrin.h>
-#include <string.h>
 
 namespace tarnlok {
 namespace {
@@ -29,12 +28,7 @@ struct Avx2Lanes {
 }  // namespace
 
 void BitslicedDecryptAvx2(const BitslicedKeys& keys, uint8_t chain[8], uint8_t* data, size_t batches) {
-    using Des = BitslicedDes<Avx2Lanes>;
-    __m256i x[64];
-    __m256i state[64];
-    for (size_t b = 0; b < batches; ++b) Des::Batch(keys, chain, data + b * Des::kBatchBytes, x, state);
-    explicit_bzero(x, sizeof x);
-    explicit_bzero(state, sizeof state);
+    BitslicedDes<Avx2Lanes>::Batches(keys, chain, data, batches);
 }
 
 }  // namespace tarnlok

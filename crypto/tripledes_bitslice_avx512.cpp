@@ -5,7 +5,6 @@
 #include "crypto/tripledes_bitslice.h"
 
 #include <immintrin.h>
-#include <string.h>
 
 namespace tarnlok {
 namespace {
@@ -40,12 +39,7 @@ struct Avx512Lanes {
 }  // namespace
 
 void BitslicedDecryptAvx512(const BitslicedKeys& keys, uint8_t chain[8], uint8_t* data, size_t batches) {
-    using Des = BitslicedDes<Avx512Lanes>;
-    __m512i x[64];
-    __m512i state[64];
-    for (size_t b = 0; b < batches; ++b) Des::Batch(keys, chain, data + b * Des::kBatchBytes, x, state);
-    explicit_bzero(x, sizeof x);
-    explicit_bzero(state, sizeof state);
+    BitslicedDes<Avx512Lanes>::Batches(keys, chain, data, batches);
 }
 
 }  // namespace tarnlok

@@ -1,7 +1,6 @@
 // The bitsliced decryption on plain 64-bit words: 64 blocks at a time.
 #include "crypto/tripledes_bitslice.h"
 
-#include <string.h>
 
 #include <bit>
 
@@ -37,12 +36,7 @@ struct PortableLanes {
 }  // namespace
 
 void BitslicedDecryptPortable(const BitslicedKeys& keys, uint8_t chain[8], uint8_t* data, size_t batches) {
-    using Des = BitslicedDes<PortableLanes>;
-    uint64_t x[64];
-    uint64_t state[64];
-    for (size_t b = 0; b < batches; ++b) Des::Batch(keys, chain, data + b * Des::kBatchBytes, x, state);
-    explicit_bzero(x, sizeof x);
-    explicit_bzero(state, sizeof state);
+    BitslicedDes<PortableLanes>::Batches(keys, chain, data, batches);
 }
 
 }  // namespace tarnlok

@@ -1,5 +1,7 @@
 #include "engine/codepage.h"
 
+#include "crypto/wipe.h"
+
 #include <cstdint>
 
 namespace tarnlok {
@@ -22,9 +24,9 @@ std::optional<uint8_t> ToWindows1252(char32_t c) {
     return std::nullopt;
 }
 
-// Decodes one UTF-8 character at `i`, moving `i` past it; nullopt when the
-// bytes are not well-formed UTF-8 (overlong forms and surrogates included).
-std::optional<char32_t> NextCharacter(const std::string& text, size_t& i) {
+}  // namespace
+
+std::optional<char32_t> NextUtf8Character(const std::string& text, size_t& i) {
     const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
     const uint8_t lead = byte(i);
     int length;
@@ -53,18 +55,19 @@ std::optional<char32_t> NextCharacter(const std::string& text, size_t& i) {
     return c;
 }
 
-}  // namespace
-
 std::optional<std::string> Utf8ToWindows1252(const std::string& utf8) {
-    std::string result;
-    result.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        const auto c = NextCharacter(utf8, i);
-        if (!c) return std::nullopt;
-        const auto b = ToWindows1252(*c);
-        if (!b) return std::nullopt;
-        result.push_back(static_cast<char>(*b));
+    std::optional<std::string> result(std::in_place);
+    result->reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = NextUtf8Character(utf8, i);
+        const auto b = c ? ToWindows1252(*c) : std::nullopt;
+        if (!b) {
+            // The text is often a password: the bytes made of it so far are
+            // wiped, not left in freed memory.
+            Wipe(*result);
+            return std::nullopt;
+        }
+        result->push_back(static_cast<char>(*b));
     }
     return result;
 }

@@ -160,12 +160,14 @@ ProcessOutcome Decrypt(File& source, const struct stat& original, const std::str
     const uint64_t size = static_cast<uint64_t>(original.st_size);
     const uint64_t cipherSize = size > kTrailerSize ? size - kTrailerSize : 0;
     // The plain contents are at most the cipher section less its
-    // initialisation block; whole blocks of the disk are counted.
+    // initialisation block; their exact size is told by the count byte of
+    // the last block, which only the key can read. Whole blocks of the disk
+    // are counted.
     const uint64_t plainAtMost = cipherSize > 8 ? cipherSize - 8 : 0;
     const uint64_t needed = (plainAtMost + 4095) / 4096 * 4096;
     if (FreeSpace(ParentDirectory(path)) < needed) {
         throw Refusal(false, path,
-                      "there is not enough free space in its folder: the decrypted contents need " +
+                      "there is not enough free space in its folder: the decrypted contents need up to " +
                           std::to_string(plainAtMost) + " bytes.");
     }
 

@@ -172,11 +172,7 @@ void File::Write(const void* buffer, size_t count) {
     }
 }
 
-uint64_t File::Size() {
-    struct stat st{};
-    if (fstat(fd_, &st) != 0) throw FileError(kReadError);
-    return static_cast<uint64_t>(st.st_size);
-}
+uint64_t File::Size() { return static_cast<uint64_t>(Status().st_size); }
 
 void File::Seek(uint64_t position) {
     if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) throw FileError(kReadError);
@@ -280,10 +276,6 @@ void SyncParentDirectory(const std::string& path) {
     (void)fsync(fd);
     ::close(fd);
 }
-
-}  // namespace tarnlok
-
-namespace tarnlok {
 
 uint64_t FreeSpace(const std::string& folder) {
     struct statvfs vfs{};

@@ -18,6 +18,7 @@ namespace {
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 int g_writeEnd = -1;
 struct sigaction g_previous[std::size(kSignals)];
+bool g_caught[std::size(kSignals)];
 
 extern "C" void NoteSignal(int signal) {
     const int saved = errno;
@@ -42,11 +43,19 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal) : onSigna
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &g_previous[i]);
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        // A signal ignored on entry (nohup, a job that a shell without job
+        // control started in the background) stays ignored.
+        sigaction(kSignals[i], nullptr, &g_previous[i]);
+        g_caught[i] = g_previous[i].sa_handler != SIG_IGN;
+        if (g_caught[i]) sigaction(kSignals[i], &action, nullptr);
+    }
 }
 
 TerminationSignals::~TerminationSignals() {
-    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+    for (size_t i = 0; i < std::size(kSignals); ++i) {
+        if (g_caught[i]) sigaction(kSignals[i], &g_previous[i], nullptr);
+    }
     notifier_.reset();
     close(g_writeEnd);
     close(readEnd_);

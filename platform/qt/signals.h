@@ -14,7 +14,8 @@ namespace tarnlok {
 class TerminationSignals {
 public:
     // One instance at a time. `onSignal` is called after one or more of
-    // these signals have arrived while the instance lives.
+    // these signals have arrived while the instance lives. A signal that is
+    // ignored when the instance is made stays ignored.
     explicit TerminationSignals(std::function<void()> onSignal);
     // Puts the previous handlers back.
     ~TerminationSignals();

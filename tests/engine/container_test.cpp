@@ -508,7 +508,7 @@ TEST_F(SmallDiskTest, AFullDiskLeavesNothingBehindInEitherDirection) {
         WriteAll(dir / "b.tlk", encrypted);
         EXPECT_EQ(ErrorOf(false, dir / "b.tlk"),
                   "File \"" + (dir / "b.tlk") + "\" was not decrypted, because there is not enough free space in its "
-                  "folder: the decrypted contents need " + std::to_string(plain.size() / 8 * 8 + 8) + " bytes.");
+                  "folder: the decrypted contents need up to " + std::to_string(plain.size() / 8 * 8 + 8) + " bytes.");
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"b.tlk"});
 
         // Room at the start, filled up by someone else meanwhile.
