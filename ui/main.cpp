@@ -227,6 +227,10 @@ void TMainForm::OkButtonClick(TComponent*) {
 }
 
 void TMainForm::Run(const std::string& password, bool encrypt) {
+    // The field has given up its password: it keeps no copy, nor any undo
+    // history, while the run goes on or after it. A new run starts from an
+    // emptied field anyway.
+    SetPasswordStep(false);
     running_ = true;
     cancelRequested_ = false;
     sButton3->setEnabled(true);
