@@ -168,24 +168,11 @@ bool TsCommonData::Hot() const {
     return MouseAbove && !IsContainerKind(ControlKind);
 }
 
-int TsCommonData::Scale() const {
-    QWidget* w = OwnerControl.data();
-    return w ? PaintScale(w->devicePixelRatio()) : 1;
-}
+int TsCommonData::Scale() const { return WidgetScale(OwnerControl.data()); }
 
-bool TsCommonData::CacheFits() const {
-    QWidget* w = OwnerControl.data();
-    const QSize size = w ? w->size() : QSize(0, 0);
-    return !CacheBmp.isNull() && CacheBmp.format() == QImage::Format_BGR888 && ScaleOf(CacheBmp) == Scale() &&
-           LogicalSize(CacheBmp) == size;
-}
+bool TsCommonData::CacheFits() const { return FitsWidget(CacheBmp, OwnerControl.data()); }
 
-void TsCommonData::PrepareCache() {
-    if (CacheFits()) return;
-    QWidget* w = OwnerControl.data();
-    const QSize size = w ? w->size() : QSize(0, 0);
-    CacheBmp = size.isEmpty() ? QImage() : MakeBitmap24(size.width(), size.height(), Scale());
-}
+void TsCommonData::PrepareCache() { FitToWidget(CacheBmp, OwnerControl.data()); }
 
 void TsCommonData::Invalidate() {
     BGChanged = true;

@@ -51,7 +51,12 @@ int VirtualKeyCode(int key) {
 
 TsEdit::TsEdit(TComponent* owner) : TsTextBoxControl<QLineEdit, TsEditLook>(owner) {
     props_.skinSection = "EDIT";
-    QObject::connect(this, &QLineEdit::textChanged, [this] {
+    QObject::connect(this, &QLineEdit::textChanged, [this](const QString& text) {
+        // An emptied password field keeps nothing of the password: its undo
+        // history, which holds every character typed and removed, goes with
+        // the text set afresh. (Undo offers nothing in an empty password
+        // field anyway.)
+        if (text.isEmpty() && echoMode() != QLineEdit::Normal) setText(QString());
         if (onChange_) CallHandler([this] { onChange_(this); });
     });
 }

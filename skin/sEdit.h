@@ -37,7 +37,8 @@ public:
     void SetText(const std::string& text) { setText(QString::fromStdString(text)); }
     // 0 for no limit.
     void SetMaxLength(int length);
-    // Shows every character as `c`; 0 shows the text itself.
+    // Shows every character as `c`; 0 shows the text itself. A password
+    // field that becomes empty forgets its undo history.
     void SetPasswordChar(char16_t c);
     char16_t PasswordChar() const { return passwordChar_; }
 

@@ -154,6 +154,20 @@ QImage MakeBitmap24(int width, int height, int scale) {
     return img;
 }
 
+int WidgetScale(const QWidget* widget) { return widget ? PaintScale(widget->devicePixelRatio()) : 1; }
+
+bool FitsWidget(const QImage& bmp, const QWidget* widget) {
+    const QSize size = widget ? widget->size() : QSize(0, 0);
+    return !bmp.isNull() && bmp.format() == QImage::Format_BGR888 && ScaleOf(bmp) == WidgetScale(widget) &&
+           LogicalSize(bmp) == size;
+}
+
+void FitToWidget(QImage& bmp, const QWidget* widget) {
+    if (FitsWidget(bmp, widget)) return;
+    const QSize size = widget ? widget->size() : QSize(0, 0);
+    bmp = size.isEmpty() ? QImage() : MakeBitmap24(size.width(), size.height(), WidgetScale(widget));
+}
+
 QImage CopyPart(const QImage& bmp, const QRect& r) {
     const int s = ScaleOf(bmp);
     QImage part = bmp.copy(r.x() * s, r.y() * s, r.width() * s, r.height() * s);

@@ -86,6 +86,14 @@ QSize LogicalSize(const QImage& bmp);
 // Makes an empty 24-bit bitmap (all black) of the given logical size at
 // the given scale.
 QImage MakeBitmap24(int width, int height, int scale = 1);
+// The scale a widget's bitmaps are painted at, from its screen's device
+// pixel ratio (1 without a widget).
+int WidgetScale(const QWidget* widget);
+// Whether `bmp` is a 24-bit bitmap of the widget's size at its scale.
+bool FitsWidget(const QImage& bmp, const QWidget* widget);
+// Makes `bmp` fit the widget: an empty bitmap of its size and scale when it
+// does not yet (null for a widget of no size, or none), else as it is.
+void FitToWidget(QImage& bmp, const QWidget* widget);
 // The part r (logical pixels) of a bitmap, at its scale.
 QImage CopyPart(const QImage& bmp, const QRect& r);
 // Draws a bitmap, or its part `source` (logical pixels), with its top-left

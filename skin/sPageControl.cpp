@@ -15,8 +15,7 @@ namespace {
 // Painting waits while the skin is being changed.
 bool PaintSuspended(const TsCommonData& link) { return link.Updating || !GlobalSkinData().Ready; }
 
-bool CacheDue(const TsCommonData& link, const QWidget* owner) {
-    (void)owner;
+bool CacheDue(const TsCommonData& link) {
     if (!link.CacheFits()) return true;
     return link.BGChanged && !link.FrozenCache;
 }
@@ -68,7 +67,7 @@ void TsTabSheet::PaintControl(QPaintEvent*) {
     if (!PaintSuspended(SkinData)) {
         // The page stands on the page control's image; bring that up to date first.
         if (pageControl_) pageControl_->UpdateCache();
-        if (CacheDue(SkinData, this)) {
+        if (CacheDue(SkinData)) {
             SkinData.PrepareCache();
             if (!SkinData.CacheBmp.isNull())
                 PaintItem(SkinData.SkinIndex, SkinData.SkinSection(), SkinData.ParentBackground(), SkinData.CacheBmp,
@@ -195,7 +194,7 @@ bool TsPageControl::UpdateCache() {
     const std::string section = TabSection();
     const int index = GetSkinIndex(section);
     if (!IsValidSkinIndex(index)) return false;
-    if (!PaintSuspended(SkinData) && CacheDue(SkinData, this)) RepaintCache(index, section);
+    if (!PaintSuspended(SkinData) && CacheDue(SkinData)) RepaintCache(index, section);
     return SkinData.CacheFits();
 }
 

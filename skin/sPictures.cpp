@@ -89,8 +89,6 @@ void JpegEnd(JpegJob& job) {
 
 }  // namespace
 
-bool PictureSizeAcceptable(long long w, long long h) { return SizeAcceptable(w, h); }
-
 TsHeaderCheck JpegHeader(const QByteArray& data, int& width, int& height) {
     width = height = 0;
     if (data.isEmpty()) return TsHeaderCheck::Damaged;

@@ -17,9 +17,6 @@ constexpr long long sMaxPicturePixels = 32LL * 1024 * 1024;
 // Picture files larger than this are not read.
 constexpr long long sMaxPictureFileBytes = 64LL * 1024 * 1024;
 
-// Whether a picture of that size is accepted.
-bool PictureSizeAcceptable(long long width, long long height);
-
 // What a picture file's header says, read without decoding the picture.
 enum class TsHeaderCheck { Ok, Damaged, TooLarge };
 // Width and height from a JPEG file's header.

@@ -71,13 +71,6 @@ std::int32_t Clamp(long long v, const TsIntegerProperty& p) {
     return static_cast<std::int32_t>(std::clamp<long long>(v, p.Min, p.Max));
 }
 
-std::string Trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return std::string();
-    const size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 // Absent, empty and -1 count as lacking.
 const std::string* Present(const std::string* value) {
     if (!value) return nullptr;

@@ -223,6 +223,8 @@ void ClearSkinTables();
 // Case helpers for section and property names (ASCII).
 std::string UpperCase(const std::string& s);
 bool SameText(const std::string& a, const std::string& b);
+// A name or value without the spaces, tabs and line ends round it.
+std::string Trim(const std::string& s);
 
 }  // namespace tarnlok
 

@@ -473,13 +473,7 @@ int TsSkinProvider::HitTest(QPoint p) const {
 
 // ---- painting ----
 
-int TsSkinProvider::FrameScale() const { return form_ ? PaintScale(form_->devicePixelRatio()) : 1; }
-
-bool TsSkinProvider::FrameFits() const {
-    const QImage& cache = SkinData.CacheBmp;
-    return form_ && !cache.isNull() && cache.format() == QImage::Format_BGR888 && ScaleOf(cache) == FrameScale() &&
-           LogicalSize(cache) == form_->size();
-}
+bool TsSkinProvider::FrameFits() const { return FitsWidget(SkinData.CacheBmp, form_.data()); }
 
 const QImage& TsSkinProvider::FramePicture() {
     // While the skin is being changed its tables are not complete: the old
@@ -497,7 +491,7 @@ void TsSkinProvider::PaintFrame() {
         cache = QImage();
         return;
     }
-    if (!FrameFits()) cache = MakeBitmap24(f->width(), f->height(), FrameScale());
+    FitToWidget(cache, f);
     const int state = formActive_ ? 1 : 0;
     PaintFrameBackground(state);
     ShapeWindow(state);

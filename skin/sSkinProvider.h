@@ -168,9 +168,7 @@ private:
     void ResolveSkin();
     void ApplyFrame();
     void ApplyGlobalColor();
-    // The scale of the frame's picture, from the form's screen, and whether
-    // the picture has the form's size and that scale.
-    int FrameScale() const;
+    // Whether the frame's picture has the form's size and its screen's scale.
     bool FrameFits() const;
     // The frame's picture, phase by phase.
     void PaintFrame();

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
 namespace tarnlok {
 
@@ -84,7 +85,19 @@ StartRequest ParseCommandLine(int argc, char** argv) {
             request.exitStatus = Usage("An empty file name was given.");
             return request;
         }
-        request.files.push_back(std::filesystem::absolute(argument).string());
+        // Only a relative name in a current folder that is gone (or cannot
+        // be read) has no absolute path.
+        std::error_code error;
+        const std::filesystem::path path = std::filesystem::absolute(argument, error);
+        if (error) {
+            std::fprintf(stderr,
+                         "tarnlok: The file \"%s\" cannot be found: the current folder is gone or cannot be "
+                         "read (%s).\n",
+                         argument.c_str(), error.message().c_str());
+            request.exitStatus = 1;
+            return request;
+        }
+        request.files.push_back(path.string());
     }
     return request;
 }

@@ -11,8 +11,9 @@ inline constexpr int kExitUsage = 64;  // bad usage, as tarnlok-cli
 
 struct StartRequest {
     // Set when the program ends at once: after the help or the version
-    // (0, or 1 when standard output could not be written) or a usage
-    // error (kExitUsage); nothing else has been done.
+    // (0, or 1 when standard output could not be written), a usage error
+    // (kExitUsage), or a file name that cannot be made absolute (1);
+    // nothing else has been done.
     std::optional<int> exitStatus;
     // The files to open, as absolute paths in the file system's encoding.
     std::vector<std::string> files;

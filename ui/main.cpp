@@ -1,5 +1,6 @@
 #include "ui/main.h"
 
+#include "crypto/wipe.h"
 #include "engine/codepage.h"
 #include "platform/qt/application.h"
 #include "platform/qt/desktop.h"
@@ -20,7 +21,6 @@
 #include <QTimer>
 #include <QValidator>
 
-#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -49,11 +49,6 @@ constexpr char kStopRun[] =
     "The file being worked on stays as it was; the files already done stay done.";
 constexpr char kCancelled[] = "The run was cancelled; the files above are done, the others are unchanged.";
 constexpr char kCancelledAtOnce[] = "The run was cancelled before any file was done; the files are unchanged.";
-
-void Wipe(std::string& secret) {
-    explicit_bzero(secret.data(), secret.size());
-    secret.clear();
-}
 
 // Typing stops at the password's greatest length, as before; a longer text
 // put in at once (pasted, dropped) is refused whole, and `refused` is told.
@@ -216,19 +211,26 @@ bool TMainForm::PasswordSettled(const std::string& typed) {
 void TMainForm::OkButtonClick(TComponent*) {
     if (running_ || quitting_) return;
     // The password's bytes are its Windows-1252 encoding; a character that
-    // has none is refused rather than replaced.
-    std::optional<std::string> password = Utf8ToWindows1252(PasswordEdit->Text());
+    // has none is refused rather than replaced. Both copies are wiped
+    // however this ends.
+    std::string typed = PasswordEdit->Text();
+    const WipeOnExit<std::string> wipeTyped(typed);
+    std::optional<std::string> password = Utf8ToWindows1252(typed);
     if (!password) {
         Say(kNotWindows1252, MessageKind::Warning);
         PasswordEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
+    const WipeOnExit<std::string> wipePassword(*password);
     const bool encrypt = ActionGroup->ItemIndex() == 0;
     if (!encrypt || PasswordSettled(*password)) Run(*password, encrypt);
-    Wipe(*password);
 }
 
 void TMainForm::Run(const std::string& password, bool encrypt) {
+    // The field has given up its password: it keeps no copy, nor any undo
+    // history, while the run goes on or after it. A new run starts from an
+    // emptied field anyway.
+    SetPasswordStep(false);
     running_ = true;
     cancelRequested_ = false;
     sButton3->setEnabled(true);
@@ -267,7 +269,7 @@ void TMainForm::passwordeditKeyPress(TComponent*, char16_t& key) {
 }
 
 void TMainForm::passwordeditKeyUp(TComponent* sender, int& key, unsigned) {
-    if (key == 13 && !PasswordEdit->Text().empty()) OkButtonClick(sender);
+    if (key == 13 && !PasswordEdit->text().isEmpty()) OkButtonClick(sender);
 }
 
 void TMainForm::sButton2Click(TComponent*) {

@@ -13,6 +13,7 @@
 // case; a case that misses it is marked. --keep leaves the folders in DIR.
 #include "platform/qt/application.h"
 #include "skin/sSkinManager.h"
+#include "tests/skin/picture_files.h"
 #include "ui/startup.h"
 
 #include <fcntl.h>
@@ -21,7 +22,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -38,6 +38,9 @@
 #include <vector>
 
 using namespace tarnlok;
+using skin_test::BmpFile;
+using skin_test::JpegBytes;
+using skin_test::WithJpegSize;
 namespace fs = std::filesystem;
 
 namespace {
@@ -131,62 +134,6 @@ QByteArray Resource(const char* name) {
     return f.readAll();
 }
 
-QByteArray Encoded(const QImage& image, const char* format, int quality = -1) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, quality);
-    return bytes;
-}
-
-QByteArray WithJpegSize(QByteArray jpeg, int w, int h) {
-    for (qsizetype i = 0; i + 8 < jpeg.size(); ++i) {
-        const auto m = static_cast<unsigned char>(jpeg[i + 1]);
-        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && (m == 0xC0 || m == 0xC2)) {
-            jpeg[i + 5] = static_cast<char>(h >> 8);
-            jpeg[i + 6] = static_cast<char>(h & 255);
-            jpeg[i + 7] = static_cast<char>(w >> 8);
-            jpeg[i + 8] = static_cast<char>(w & 255);
-            break;
-        }
-    }
-    return jpeg;
-}
-
-// A BMP file of w x h pixels at `bits` per pixel and `compression` (0 none,
-// 1 run-length coded), with `pixels` as its pixel data.
-QByteArray BmpFile(int w, int h, int bits, int compression, const QByteArray& pixels) {
-    QByteArray b;
-    auto u16 = [&b](unsigned v) {
-        b.append(static_cast<char>(v & 255));
-        b.append(static_cast<char>((v >> 8) & 255));
-    };
-    auto u32 = [&](unsigned v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    const unsigned palette = bits < 16 ? 4 : 0;
-    const unsigned offset = 14 + 40 + palette;
-    b.append("BM");
-    u32(offset + static_cast<unsigned>(pixels.size()));
-    u32(0);
-    u32(offset);
-    u32(40);
-    u32(static_cast<unsigned>(w));
-    u32(static_cast<unsigned>(h));
-    u16(1);
-    u16(static_cast<unsigned>(bits));
-    u32(static_cast<unsigned>(compression));
-    u32(static_cast<unsigned>(pixels.size()));
-    u32(2835);
-    u32(2835);
-    u32(palette ? 1 : 0);
-    u32(0);
-    if (palette) u32(0);
-    b.append(pixels);
-    return b;
-}
-
 QImage Noise(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
     unsigned seed = 12345;
@@ -270,14 +217,14 @@ std::vector<Case> Cases() {
          }},
         {"JPEG claiming 16384x2048, 1000 keys",
          [](const fs::path& skin) {
-             WriteFile(skin / "claims.jpg", WithJpegSize(Encoded(Noise(64, 64), "JPG", 90), 16384, 2048));
+             WriteFile(skin / "claims.jpg", WithJpegSize(JpegBytes(Noise(64, 64), 90), 16384, 2048));
              std::string keys = "[EXTRA]\n";
              for (int i = 0; i < 1000; ++i) keys += "K" + std::to_string(i) + "=claims.jpg\n";
              BaseSkin(skin, keys);
          }},
         {"1 MB of keys naming that JPEG",
          [](const fs::path& skin) {
-             WriteFile(skin / "claims.jpg", WithJpegSize(Encoded(Noise(64, 64), "JPG", 90), 16384, 2048));
+             WriteFile(skin / "claims.jpg", WithJpegSize(JpegBytes(Noise(64, 64), 90), 16384, 2048));
              BaseSkin(skin, "");
              WriteText(skin / "Options.dat", FillTo1MB(std::string(kBaseSkin) + "[EXTRA]\n", [](int i) {
                            return "K" + std::to_string(i) + "=claims.jpg\n";
@@ -336,7 +283,7 @@ std::vector<Case> Cases() {
              // compressed and is decoded whenever a section draws it.
              const long long room = sSkinPixelBudget - 192 * 256;
              const int w = 4096, h = static_cast<int>(std::min<long long>(room / w, 16384));
-             WriteFile(skin / "big.jpg", Encoded(Noise(w, h), "JPG", 90));
+             WriteFile(skin / "big.jpg", JpegBytes(Noise(w, h), 90));
              std::string text = kBaseSkin;
              text.replace(text.find("PATTERN=BLUE.JPG\nHOTPATTERN=BLUE.JPG"), 36, "PATTERN=big.jpg\nHOTPATTERN=big.jpg");
              for (const char* s : {"DIALOG", "BUTTON", "EDIT", "GAUGE", "GROUPBOX", "PAGECONTROL", "TABSHEET",

@@ -1,17 +1,13 @@
 // Feeds arbitrary text as a skin folder's option file through the three
 // loading steps and the look-ups. The folder holds a small master bitmap
 // and pattern picture so that picture keys lead somewhere.
-#include "skin/sSkinFolder.h"
+#include "fuzz_skin_folder.h"
 #include "skin/sSkinManager.h"
 
-#include <unistd.h>
-
-#include <QBuffer>
 #include <QImage>
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -19,38 +15,20 @@ using namespace tarnlok;
 
 namespace {
 
-std::string folderToRemove;
-
-std::string MakeFolder() {
-    char pattern[] = "/tmp/tarnlok-fuzz-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) std::abort();
-    const std::string folder = std::string(dir) + "/";
-    folderToRemove = dir;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(folderToRemove, ec);
-    });
+void FillFolder(const std::string& folder) {
     QImage master(24, 24, QImage::Format_RGB888);
     master.fill(Qt::magenta);
     master.save(QString::fromStdString(folder + "MASTER.BMP"), "BMP");
     // A tiny valid JPEG is not needed byte for byte: the decoder refuses
     // anything else, which is also worth exercising.
     std::ofstream(folder + "P.JPG", std::ios::binary) << "\xFF\xD8\xFF\xD9";
-    return folder;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-    static const std::string folder = MakeFolder();
-    TsSkinData& skin = GlobalSkinData();
-    skin.ShowError = [](const std::string&) {};
-    auto ini = TsIniFile::FromText(std::string(reinterpret_cast<const char*>(data), size));
-    ini->Folder = folder;
-    skin.SkinFile = ini;
-    skin.SkinPath = folder;
-    skin.Ready = true;
+    static const std::string folder = fuzz::MakeSkinFolder(FillFolder);
+    const auto ini = fuzz::UseAsOptionFile(data, size, folder);
     LoadSkinMasks(nullptr, ini.get());
     LoadSkinPatterns(nullptr, ini.get());
     LoadSkinSections(nullptr, ini.get());
@@ -59,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         GetMaskIndex(static_cast<int>(i), name, "BORDERSMASK");
         GetBigPatternIndex(static_cast<int>(i), name, "PATTERN");
     }
-    skin.SkinFile.reset();
-    ClearSkinTables();
+    fuzz::ForgetSkin();
     return 0;
 }

@@ -3,42 +3,27 @@
 // a small bitmap, over a parent background, in each state. The folder holds
 // a small master bitmap with transparent corners, a picture of its own for
 // ".BMP" keys and two patterns, a small and a big one.
+#include "fuzz_skin_folder.h"
 #include "skin/sGraphUtils.h"
-#include "skin/sSkinFolder.h"
 #include "skin/sSkinManager.h"
 
-#include <unistd.h>
-
-#include <QByteArray>
 #include <QImage>
 #include <QRegion>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace tarnlok;
 
 namespace {
 
-std::string folderToRemove;
-
 void Save(const QImage& image, const std::string& path, const char* format) {
     if (!image.save(QString::fromStdString(path), format)) std::abort();
 }
 
-std::string MakeFolder() {
-    char pattern[] = "/tmp/tarnlok-fuzz-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) std::abort();
-    const std::string folder = std::string(dir) + "/";
-    folderToRemove = dir;
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(folderToRemove, ec);
-    });
+void FillFolder(const std::string& folder) {
     QImage master(48, 36, QImage::Format_RGB888);
     for (int y = 0; y < master.height(); ++y)
         for (int x = 0; x < master.width(); ++x) master.setPixel(x, y, qRgb(x * 5, y * 7, (x ^ y) * 3));
@@ -47,20 +32,13 @@ std::string MakeFolder() {
     Save(master.copy(0, 0, 18, 12), folder + "OWN.BMP", "BMP");
     Save(master.copy(0, 0, 10, 8), folder + "P.JPG", "JPG");
     Save(master.scaled(320, 300), folder + "BIG.JPG", "JPG");  // 96,000 pixels: stays compressed
-    return folder;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-    static const std::string folder = MakeFolder();
-    TsSkinData& skin = GlobalSkinData();
-    skin.ShowError = [](const std::string&) {};
-    auto ini = TsIniFile::FromText(std::string(reinterpret_cast<const char*>(data), size));
-    ini->Folder = folder;
-    skin.SkinFile = ini;
-    skin.SkinPath = folder;
-    skin.Ready = true;
+    static const std::string folder = fuzz::MakeSkinFolder(FillFolder);
+    fuzz::UseAsOptionFile(data, size, folder);
     LoadSkinMasks(nullptr);
     LoadSkinPatterns(nullptr);
     LoadSkinSections(nullptr);
@@ -90,7 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     // Big patterns are decoded at every draw; one is enough.
     if (!BigPatternTable().empty()) TileImage(target, MakeRect(0, 0, 24, 16), BigPatternTable().front());
 
-    skin.SkinFile.reset();
-    ClearSkinTables();
+    fuzz::ForgetSkin();
     return 0;
 }

@@ -1,9 +1,11 @@
 // The skinned single-line edit: what it writes in place of a password, the
-// frame it keeps round the native text while focused, and the properties it
-// must not lose to the skin.
+// frame it keeps round the native text while focused, the properties it
+// must not lose to the skin, and the undo history of an emptied password.
 #include "controls_fixtures.h"
 #include "skin/sButton.h"
 #include "skin/sEdit.h"
+
+#include <QKeyEvent>
 
 using namespace tarnlok;
 using controls_test::BuiltInSkin;
@@ -113,4 +115,30 @@ TEST_F(SkinnedEdit, WithoutSkinItIsThePlainEdit) {
     controls_test::Shown(edit);
     EXPECT_TRUE(edit->hasFrame());
     EXPECT_TRUE(edit->SkinnedLook().isNull());
+}
+
+TEST_F(SkinnedEdit, AnEmptiedPasswordKeepsNothingToUndo) {
+    TsEdit* edit = AddEdit(*form, {8, 22, 209, 21});
+    auto typeThenEmpty = [edit](const QString& text) {
+        for (QChar c : text) {
+            QKeyEvent key(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &key);
+        }
+        ASSERT_EQ(edit->text(), text);
+        edit->selectAll();
+        QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(edit, &backspace);
+        ASSERT_EQ(edit->text(), QString());
+    };
+    edit->SetPasswordChar(u'*');
+    typeThenEmpty("secret");
+    // Shown plainly again, the edit has no history that could bring it back.
+    edit->SetPasswordChar(0);
+    edit->undo();
+    EXPECT_EQ(edit->Text(), "");
+
+    // A plain edit keeps its history.
+    typeThenEmpty("plain");
+    edit->undo();
+    EXPECT_EQ(edit->Text(), "plain");
 }

@@ -43,5 +43,18 @@ if [[ -w /dev/full ]]; then
     [[ $? == 1 ]] || { echo "FAIL: tarnlok --help >/dev/full did not end with status 1"; failures=$((failures + 1)); }
 fi
 
+# A relative file name while the current folder is gone: a message and
+# status 1, not a crash.
+mkdir "$dir/gone"
+total=$((total + 1))
+(cd "$dir/gone" && rmdir "$dir/gone" &&
+    exec env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$tarnlok" a.txt) >"$dir/out" 2>"$dir/err"
+got=$?
+if [[ $got != 1 || -s $dir/out ]] || ! grep -q '^tarnlok: The file "a.txt" cannot be found' "$dir/err"; then
+    echo "FAIL: tarnlok a.txt in a removed folder: status $got (wanted 1)"
+    sed 's/^/  err: /' "$dir/err"
+    failures=$((failures + 1))
+fi
+
 echo "$((total - failures)) passed, $failures failed"
 [[ $failures == 0 ]]

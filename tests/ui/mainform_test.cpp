@@ -231,6 +231,32 @@ TEST_F(MainFormTest, APastedTextThatWouldMakeThePasswordTooLongIsRefusedWithAMes
     EXPECT_EQ(messages.shown.size(), 1u);
 }
 
+TEST_F(MainFormTest, ThePasswordFieldKeepsNoCopyOnceARunHasStarted) {
+    std::string a = MakeFile("a.txt", "contents");
+    Go(std::vector<std::string>{a});
+    CloseResultWindowWhenShown();
+    EncryptWith("pw");
+    ASSERT_TRUE(resultShown);
+
+    // Decrypting takes the password from the field in one step.
+    form->ActionGroupControl()->SetItemIndex(1);
+    Go(std::vector<std::string>{a + ".tlk"});
+    Type("pw");
+    std::string inFieldAtTheEnd = "not seen";
+    test::WhenModalShows<TResultForm>([&](TResultForm* r) {
+        inFieldAtTheEnd = form->PasswordEditControl()->Text();
+        r->OkButton()->click();
+    });
+    form->OkButtonControl()->click();
+    EXPECT_EQ(inFieldAtTheEnd, "");
+    EXPECT_EQ(test::ReadAll(a), "contents");
+    // Nor can undo bring it back, even with the characters shown.
+    TsEdit* edit = form->PasswordEditControl();
+    edit->SetPasswordChar(0);
+    edit->undo();
+    EXPECT_EQ(edit->Text(), "");
+}
+
 TEST_F(MainFormTest, AWrongPasswordOnTheFirstFileShowsTheWarningAndNoResultWindow) {
     std::string a = MakeFile("a.txt", "contents");
     Go(std::vector<std::string>{a});

@@ -26,32 +26,19 @@
 namespace tarnlok {
 namespace {
 
-using test::FakeDialogs;
-using test::RecordingMessages;
-using test::TempDir;
-
 using Files = std::vector<std::string>;
 
-class OpenFilesTest : public test::ProgramWindowsTest {
+class OpenFilesTest : public test::MainWindowTest {
 protected:
     void SetUp() override {
-        ProgramWindowsTest::SetUp();
-        form->SetResultForm(resultForm.get());
-        form->SetMessages(&messages);
+        MainWindowTest::SetUp();
         AcceptDroppedFiles(*form);
-        form->show();
-        form->activateWindow();
-        QApplication::processEvents();
     }
 
-    std::string Plain(const std::string& name) {
-        test::WriteAll(dir / name, "plain contents of " + name);
-        return dir / name;
-    }
+    std::string Plain(const std::string& name) { return MakeFile(name, "plain contents of " + name); }
     // Ends with the marker and 32 digest characters, as an encrypted file does.
     std::string Encrypted(const std::string& name) {
-        test::WriteAll(dir / name, std::string(16, 'x') + "tarnlok10$151274" + std::string(32, 'A'));
-        return dir / name;
+        return MakeFile(name, std::string(16, 'x') + "tarnlok10$151274" + std::string(32, 'A'));
     }
 
     // The path as tarnlok's argument list gives it.
@@ -87,10 +74,6 @@ protected:
         for (const auto& m : messages.shown) texts.push_back(m.text);
         return texts;
     }
-
-    TempDir dir;
-    FakeDialogs dialogs;
-    RecordingMessages messages;
 };
 
 TEST_F(OpenFilesTest, TwoPlainFilesOnTheCommandLineLandOnThePasswordPageAndAreEncrypted) {
