@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <exception>
 #include <set>
 #include <utility>
 
@@ -67,46 +68,84 @@ BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const 
     const std::string total = std::to_string(files.size());
     observer.ReportProgress(0);
     log.Clear();
-    observer.ReportStatus("Progress.. File 1 of " + total + "..");
-    observer.PumpEvents();
     BatchCounts counts;
     const std::vector<bool> repeated = NamedBefore(files);
-    for (size_t k = 1; k <= files.size(); ++k) {
-        const std::string& path = files[k - 1];
-        observer.ReportStatus("Progress.. File " + std::to_string(k) + " of " + total + "..");
+    size_t told = 0;  // the files whose outcome the log has heard
+    auto tell = [&](FileOutcome outcome, const std::string& reason = {}) {
+        log.FileEnded(FileReport{told, files[told], outcome, reason});
+        ++told;
+    };
+    // The files after the one where the run ended.
+    auto tellRestNotTried = [&] {
+        while (told < files.size()) tell(FileOutcome::NotTried);
+    };
+    // An error that ends the run leaves with its own message; the log first
+    // hears which file it hit and which were not tried.
+    try {
+        observer.ReportStatus("Progress.. File 1 of " + total + "..");
         observer.PumpEvents();
-        if (observer.CancelRequested()) {
-            counts.cancelled = true;
-            counts.stoppedAt = static_cast<int>(k - 1);
-            return counts;
-        }
-        if (repeated[k - 1]) continue;
-        ProcessOutcome outcome;
-        try {
-            outcome = ProcessFile(encrypt, password, path, path + ".tmp", observer, log, digester, settings);
-        } catch (const EFileRefused& refusal) {
-            ++counts.errors;
-            ++counts.refused;
-            Warn(messages, refusal.what());
-            continue;
-        }
-        switch (outcome) {
-            case pfDone:
-                ++counts.done;
-                break;
-            case pfWrongPassword:
-                ++counts.wrongPassword;
-                counts.stoppedAt = static_cast<int>(k - 1);
-                return counts;
-            case pfCancelled:
+        for (size_t k = 1; k <= files.size(); ++k) {
+            const std::string& path = files[k - 1];
+            observer.ReportStatus("Progress.. File " + std::to_string(k) + " of " + total + "..");
+            observer.PumpEvents();
+            if (observer.CancelRequested()) {
                 counts.cancelled = true;
                 counts.stoppedAt = static_cast<int>(k - 1);
+                tellRestNotTried();
                 return counts;
-            case pfError:
+            }
+            if (repeated[k - 1]) {
+                tell(FileOutcome::Repeated);
+                continue;
+            }
+            ProcessOutcome outcome;
+            try {
+                outcome = ProcessFile(encrypt, password, path, path + ".tmp", observer, log, digester, settings);
+            } catch (const EFileRefused& refusal) {
                 ++counts.errors;
-                messages.ShowMessageBox("Error...", MessageKind::Error, ButtonSet(mbOK), 0);
-                break;
+                ++counts.refused;
+                Warn(messages, refusal.what());
+                tell(FileOutcome::Refused, refusal.Reason());
+                continue;
+            } catch (const std::exception& e) {
+                tell(FileOutcome::Failed, e.what());
+                throw;
+            } catch (...) {
+                tell(FileOutcome::Failed);
+                throw;
+            }
+            switch (outcome) {
+                case pfDone:
+                    ++counts.done;
+                    tell(FileOutcome::Done);
+                    break;
+                case pfGone:
+                    ++counts.done;
+                    ++counts.gone;
+                    tell(FileOutcome::Gone);
+                    break;
+                case pfWrongPassword:
+                    ++counts.wrongPassword;
+                    counts.stoppedAt = static_cast<int>(k - 1);
+                    tell(FileOutcome::WrongPassword);
+                    tellRestNotTried();
+                    return counts;
+                case pfCancelled:
+                    counts.cancelled = true;
+                    counts.stoppedAt = static_cast<int>(k - 1);
+                    tell(FileOutcome::Cancelled);
+                    tellRestNotTried();
+                    return counts;
+                case pfError:
+                    ++counts.errors;
+                    messages.ShowMessageBox("Error...", MessageKind::Error, ButtonSet(mbOK), 0);
+                    tell(FileOutcome::Failed);
+                    break;
+            }
         }
+    } catch (...) {
+        tellRestNotTried();
+        throw;
     }
     return counts;
 }

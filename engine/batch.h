@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarnlok {
@@ -26,6 +27,7 @@ struct EngineSettings {
 // texts of the messages shown during the run.
 struct BatchCounts {
     int done = 0;           // files encrypted or decrypted (or gone before their turn)
+    int gone = 0;           // of those, the files that were gone
     int wrongPassword = 0;  // 0 or 1: a wrong password ends the run
     int errors = 0;         // files that could not be replaced or were refused
     int refused = 0;        // of those, the files refused with a message of their own
@@ -44,7 +46,14 @@ class ERunCancelled {};
 // and goes on with the next file.
 class EFileRefused : public std::runtime_error {
 public:
-    explicit EFileRefused(const std::string& message) : std::runtime_error(message) {}
+    // `reason`: why, as a clause without the file's name ("its folder has
+    // too little free space"), for lists that name the file themselves.
+    EFileRefused(const std::string& message, std::string reason)
+        : std::runtime_error(message), reason_(std::move(reason)) {}
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // Removes, with a warning each, the files that do not suit the action.
@@ -53,7 +62,8 @@ void FilterSelection(std::vector<std::string>& files, bool encrypt, MessageBoxSe
 // `password` holds the password's bytes (Windows-1252). A file named more
 // than once (by the same name or another name of it) is worked on once.
 // Refused files get their message and count as errors; other exceptions
-// leave it uncaught and end the run.
+// leave it uncaught and end the run. `log` hears the outcome of every file
+// of the list (ResultLog::FileEnded), also when an exception ends the run.
 BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const std::string& password,
                      ProgressObserver& observer, ResultLog& log, MessageBoxService& messages,
                      FileDigester& digester, const EngineSettings& settings = {});

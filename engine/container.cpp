@@ -25,7 +25,8 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 // "File "<path>" was not encrypted, because <reason>."
 EFileRefused Refusal(bool encrypt, const std::string& path, const std::string& reason) {
     return EFileRefused("File " + Quoted(path) + (encrypt ? " was not encrypted" : " was not decrypted") +
-                        ", because " + reason);
+                            ", because " + reason,
+                        reason);
 }
 
 EFileRefused NameTaken(bool encrypt, const std::string& path, const std::string& taken) {
@@ -204,13 +205,13 @@ ProcessOutcome ProcessOpenFile(bool encrypt, const std::string& password, const 
         if (e.Error() == ELOOP) return pfError;
         throw;
     }
-    if (!source) return pfDone;
+    if (!source) return pfGone;
     const struct stat original = source->Status();
     if (!S_ISREG(original.st_mode)) return pfError;
     // Another run may have put new contents under the name between the open
     // and the lock.
     if (!Unchanged(*source, original, path)) {
-        if (!FileExists(path)) return pfDone;
+        if (!FileExists(path)) return pfGone;
         throw Changed(encrypt, path);
     }
 

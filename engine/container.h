@@ -18,8 +18,9 @@
 namespace tarnlok {
 
 // pfCancelled: the observer asked the run to stop while the file was worked
-// on; the file is as it was and no working file is left.
-enum ProcessOutcome { pfDone = 0, pfError = 1, pfWrongPassword = 2, pfCancelled = 3 };
+// on; the file is as it was and no working file is left. pfGone: nothing was
+// there any more; a run counts it as done, but front ends can tell it.
+enum ProcessOutcome { pfDone = 0, pfError = 1, pfWrongPassword = 2, pfCancelled = 3, pfGone = 4 };
 
 inline constexpr char kMarker[] = "tarnlok10$151274";
 inline constexpr size_t kMarkerSize = 16;
@@ -45,7 +46,7 @@ bool HasSignature(const std::string& path);
 // A file whose name does not end in ".tlk" keeps it; its new contents
 // replace the old ones in one step.
 //
-// Outcomes: pfDone (also for a file that is gone), pfWrongPassword (the
+// Outcomes: pfDone, pfGone (nothing done), pfWrongPassword (the
 // stored digest differs), pfCancelled, and pfError when the new contents
 // could not take the file's place (it is then as it was). Throws
 // EFileRefused for a file it will not work on, or whose new contents it will

@@ -3,6 +3,7 @@
 // the tests each supply their own.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -39,20 +40,56 @@ public:
     virtual bool CancelRequested() { return false; }
 };
 
+// What became of one file of a run's list.
+enum class FileOutcome {
+    Done,           // encrypted or decrypted (its result line came before)
+    Gone,           // nothing was there any more when its turn came
+    Repeated,       // named before in the list (by this or another of its names); worked on once
+    Refused,        // left as it was, for the reason given
+    Failed,         // left as it was: its new contents could not take its place, or an error ended the run there
+    WrongPassword,  // the password does not open it; the run ended there
+    Cancelled,      // the run was stopped while it was worked on; left as it was
+    NotTried,       // the run ended before its turn
+};
+
+struct FileReport {
+    size_t index = 0;  // in the run's list, from 0
+    std::string path;
+    FileOutcome outcome = FileOutcome::NotTried;
+    // For Refused: why, as a clause without the file's name ("\"b.tlk\"
+    // already exists. ..."), the end of the message that was shown. For
+    // Failed: why, where known (for an error that ended the run, its
+    // message). Else empty.
+    std::string reason;
+
+    bool operator==(const FileReport&) const = default;
+};
+
 // Ordered result lines, one per file handled.
 class ResultLog {
 public:
     virtual ~ResultLog() = default;
     virtual void Clear() = 0;
     virtual void Append(const std::string& line) = 0;
+    // Told once for every entry of the run's list, in order: after the
+    // file's result line when it was done, and for the files after the one
+    // where the run ended as NotTried. An error that ends the run is told as
+    // the Failed outcome of its file (and the rest as NotTried) before it
+    // leaves RunBatch.
+    virtual void FileEnded(const FileReport&) {}
 };
 
-// A ResultLog that keeps its lines in memory.
+// A ResultLog that keeps its lines and reports in memory.
 class VectorResultLog : public ResultLog {
 public:
-    void Clear() override { lines.clear(); }
+    void Clear() override {
+        lines.clear();
+        reports.clear();
+    }
     void Append(const std::string& line) override { lines.push_back(line); }
+    void FileEnded(const FileReport& report) override { reports.push_back(report); }
     std::vector<std::string> lines;
+    std::vector<FileReport> reports;
 };
 
 }  // namespace tarnlok

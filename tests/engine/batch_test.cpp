@@ -21,6 +21,15 @@ protected:
     BatchCounts RunFiles(const std::vector<std::string>& files, bool encrypt, const std::string& password) {
         return RunBatch(files, encrypt, password, observer, log, messages, digester, settings);
     }
+    // The outcome the log heard for each file, in order.
+    std::vector<FileOutcome> Outcomes() const {
+        std::vector<FileOutcome> outcomes;
+        for (size_t i = 0; i < log.reports.size(); ++i) {
+            EXPECT_EQ(log.reports[i].index, i);
+            outcomes.push_back(log.reports[i].outcome);
+        }
+        return outcomes;
+    }
     std::vector<std::string> Paths(std::initializer_list<std::string> names) {
         std::vector<std::string> paths;
         for (const auto& name : names) paths.push_back(dir / name);
@@ -104,16 +113,21 @@ TEST_F(BatchTest, AWrongPasswordOnTheThirdOfFiveEndsTheRun) {
     EXPECT_EQ(log.lines, (std::vector<std::string>{"f0.tlk decrypted.", "f1.tlk decrypted."}));
     EXPECT_EQ(ReadAll(dir / "f0"), plains[0]);
     EXPECT_EQ(ReadAll(dir / "f1"), plains[1]);
+    EXPECT_EQ(Outcomes(), (std::vector<FileOutcome>{FileOutcome::Done, FileOutcome::Done, FileOutcome::WrongPassword,
+                                                    FileOutcome::NotTried, FileOutcome::NotTried}));
     for (int i = 2; i < 5; ++i) EXPECT_EQ(ReadAll(files[static_cast<size_t>(i)]), before[static_cast<size_t>(i)]);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"f0", "f1", "f2.tlk", "f3.tlk", "f4.tlk"}));
     EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(BatchTest, AFileDeletedBeforeTheRunCountsAsDone) {
+TEST_F(BatchTest, AFileDeletedBeforeTheRunCountsAsDoneAndIsToldAsGone) {
     WriteAll(dir / "b", "b");
     const BatchCounts counts = RunFiles(Paths({"gone", "b"}), true, "pw");
     EXPECT_EQ(counts.done, 2);
+    EXPECT_EQ(counts.gone, 1);
     EXPECT_EQ(log.lines, std::vector<std::string>{"b encrypted."});
+    EXPECT_EQ(log.reports, (std::vector<FileReport>{{0, dir / "gone", FileOutcome::Gone, ""},
+                                                    {1, dir / "b", FileOutcome::Done, ""}}));
 }
 
 TEST_F(BatchTest, AFileThatFailsShowsErrorAndTheRunGoesOn) {
@@ -126,6 +140,25 @@ TEST_F(BatchTest, AFileThatFailsShowsErrorAndTheRunGoesOn) {
     EXPECT_EQ(messages.shown, std::vector<std::string>{"Error..."});
     EXPECT_EQ(messages.kinds, std::vector<MessageKind>{MessageKind::Error});
     EXPECT_EQ(log.lines, (std::vector<std::string>{"a encrypted.", "c encrypted."}));
+    EXPECT_EQ(Outcomes(), (std::vector<FileOutcome>{FileOutcome::Done, FileOutcome::Failed, FileOutcome::Done}));
+}
+
+// An error that ends the run leaves with its own message, after the log has
+// heard that the file it hit failed and the rest were not tried.
+TEST_F(BatchTest, AnErrorThatEndsTheRunIsToldForEveryFileBeforeItLeaves) {
+    for (const char* name : {"a", "b", "c"}) WriteAll(dir / name, std::string(4000, *name));
+    // In the middle of the second file's transform.
+    observer.onPump = [&] {
+        const auto& calls = observer.calls;
+        if (log.lines.size() == 1 && calls[calls.size() - 2].rfind("pos ", 0) == 0) {
+            throw std::runtime_error("the disk went away");
+        }
+    };
+    EXPECT_THROW(RunFiles(Paths({"a", "b", "c"}), true, "pw"), std::runtime_error);
+    EXPECT_EQ(log.reports, (std::vector<FileReport>{{0, dir / "a", FileOutcome::Done, ""},
+                                                    {1, dir / "b", FileOutcome::Failed, "the disk went away"},
+                                                    {2, dir / "c", FileOutcome::NotTried, ""}}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "b", "c"}));
 }
 
 // A refused file gets its own message, counts as an error, and the run goes
@@ -141,6 +174,10 @@ TEST_F(BatchTest, ARefusedFileIsNamedAndTheRunGoesOn) {
                                                        "the two and try again."});
     EXPECT_EQ(messages.kinds, std::vector<MessageKind>{MessageKind::Warning});
     EXPECT_EQ(log.lines, (std::vector<std::string>{"a encrypted.", "c encrypted."}));
+    ASSERT_EQ(log.reports.size(), 3u);
+    EXPECT_EQ(log.reports[1].outcome, FileOutcome::Refused);
+    EXPECT_EQ(log.reports[1].reason,
+              "\"" + (dir / "b.tlk") + "\" already exists. Rename or move one of the two and try again.");
     EXPECT_EQ(ReadAll(dir / "b"), "b");
     EXPECT_EQ(ReadAll(dir / "b.tlk"), "b.tlk");
 }
@@ -159,6 +196,7 @@ TEST_F(BatchTest, AFileNamedTwiceIsHandledOnce) {
     EXPECT_EQ(counts.done, 1);
     EXPECT_EQ(counts.errors, 0);
     EXPECT_EQ(log.lines, std::vector<std::string>{"a.tlk decrypted."});
+    EXPECT_EQ(Outcomes(), (std::vector<FileOutcome>{FileOutcome::Done, FileOutcome::Repeated, FileOutcome::Repeated}));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "b.tlk"}));
     EXPECT_EQ(ReadAll(dir / "a"), "alpha");
     EXPECT_EQ(ReadAll(dir / "b.tlk"), encrypted);
@@ -195,6 +233,8 @@ TEST_F(BatchTest, ACancelledRunLeavesTheCurrentFileAsItWas) {
         EXPECT_EQ(ReadAll(files[2]), before[2]);
         EXPECT_EQ(here.Names(), (std::vector<std::string>{encrypt ? "a.tlk" : "a", "b" + ext, "c" + ext}));
         EXPECT_EQ(log.lines, std::vector<std::string>{"a" + ext + (encrypt ? " encrypted." : " decrypted.")});
+        EXPECT_EQ(Outcomes(),
+                  (std::vector<FileOutcome>{FileOutcome::Done, FileOutcome::Cancelled, FileOutcome::NotTried}));
     }
 }
 
@@ -205,6 +245,7 @@ TEST_F(BatchTest, ACancelBetweenFilesTouchesNoFurtherFile) {
     EXPECT_TRUE(counts.cancelled);
     EXPECT_EQ(counts.done, 1);
     EXPECT_EQ(counts.stoppedAt, 1);
+    EXPECT_EQ(Outcomes(), (std::vector<FileOutcome>{FileOutcome::Done, FileOutcome::NotTried}));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "b"}));
 }
 

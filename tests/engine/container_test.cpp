@@ -182,7 +182,7 @@ TEST_F(ContainerTest, SignatureNeedsMoreThanTheTrailer) {
 }
 
 TEST_F(ContainerTest, AMissingFileIsDoneWithoutEffect) {
-    EXPECT_EQ(Process(true, "secret", dir / "gone"), pfDone);
+    EXPECT_EQ(Process(true, "secret", dir / "gone"), pfGone);
     EXPECT_TRUE(dir.Names().empty());
     EXPECT_TRUE(log.lines.empty());
 }
