@@ -71,7 +71,8 @@ struct CommandLine {
     int passwordFd = -1;  // -1: ask on the terminal
     bool quiet = false;
     bool verbose = false;
-    std::vector<std::string> files;
+    std::vector<std::string> files;  // as absolute paths
+    std::vector<std::string> given;  // the same files as they were given
 };
 
 const char* const kDashHint = "Put -- before file names that begin with a dash";
@@ -132,6 +133,7 @@ bool ParseArguments(int argc, char** argv, CommandLine& settings, int& status) {
     for (int i = optind; i < argc; ++i) {
         if (argv[i][0] == '\0') throw UsageError("An empty file name was given");
         settings.files.push_back(std::filesystem::absolute(argv[i]).string());
+        settings.given.push_back(argv[i]);
     }
     return true;
 }
@@ -151,11 +153,15 @@ public:
     }
 };
 
-// Result lines go to standard output as the files are done, names quoted
-// where they would not stay on one line.
+// Result lines go to standard output as the files are done, each naming the
+// file as it was given on the command line (the engine's line has the name
+// without its folder), quoted where it would not stay on one line.
 class StdoutLog : public ResultLog {
 public:
-    StdoutLog(RunProgress& progress, bool quiet) : progress_(progress), quiet_(quiet) {}
+    // `files` are the paths worked on, `given` the same files as given.
+    StdoutLog(RunProgress& progress, const std::vector<std::string>& files, const std::vector<std::string>& given,
+              bool quiet)
+        : progress_(progress), files_(files), given_(given), quiet_(quiet) {}
     void Clear() override {}
     void Append(const std::string& line) override {
         progress_.FileFinished();
@@ -163,7 +169,7 @@ public:
         for (const char* suffix : {" encrypted.", " decrypted."}) {
             const size_t length = std::strlen(suffix);
             if (line.size() > length && line.compare(line.size() - length, length, suffix) == 0) {
-                TheConsole().Write(QuoteName(line.substr(0, line.size() - length)) + suffix + "\n");
+                TheConsole().Write(QuoteName(Given(line.substr(0, line.size() - length))) + suffix + "\n");
                 return;
             }
         }
@@ -171,7 +177,17 @@ public:
     }
 
 private:
+    // The current file's name as given, when `name` is the one the engine
+    // gave it.
+    std::string Given(const std::string& name) const {
+        const long k = progress_.CurrentFile();
+        if (k < 0 || static_cast<size_t>(k) >= files_.size()) return name;
+        return BaseName(files_[static_cast<size_t>(k)]) == name ? given_[static_cast<size_t>(k)] : name;
+    }
+
     RunProgress& progress_;
+    const std::vector<std::string>& files_;
+    const std::vector<std::string>& given_;
     bool quiet_;
 };
 
@@ -202,8 +218,10 @@ int Run(int argc, char** argv) {
     // skipped; the rest are worked on.
     StderrMessages messages;
     std::vector<std::string> files;
+    std::vector<std::string> given;
     size_t skipped = 0;
-    for (const auto& path : settings.files) {
+    for (size_t i = 0; i < settings.files.size(); ++i) {
+        const std::string& path = settings.files[i];
         std::vector<std::string> one{path};
         try {
             FilterSelection(one, settings.encrypt, messages);
@@ -215,6 +233,7 @@ int Run(int argc, char** argv) {
             ++skipped;
         } else {
             files.push_back(path);
+            given.push_back(settings.given[i]);
         }
         if (StopSignal() != 0) throw StoppedEarly{};
     }
@@ -229,7 +248,7 @@ int Run(int argc, char** argv) {
                          {.encrypt = settings.encrypt,
                           .bar = !settings.quiet && isatty(STDERR_FILENO) == 1,
                           .verbose = settings.verbose});
-    StdoutLog log(progress, settings.quiet);
+    StdoutLog log(progress, files, given, settings.quiet);
     Md5FileDigester digester;
     BatchCounts counts;
     try {

@@ -31,7 +31,8 @@ struct Result {
     int status = -1;
     std::string out;
     std::string err;
-    bool echo = false;  // the terminal echoes again (RunOnTerminal)
+    bool echo = false;       // the terminal echoes again (RunOnTerminal)
+    std::string transcript;  // all that appeared on the terminal (RunOnTerminal)
 };
 
 enum class Output { File, Full, ClosedPipe, Closed };
@@ -281,6 +282,23 @@ TEST(CliTest, NamesThatWouldBreakTheLineAreQuotedAsLsDoes) {
                      "caf\xC3\xA9 encrypted.\n");
 }
 
+// The engine names a file without its folder; the lines name it as it was
+// given, so that files of one name in different folders are told apart.
+TEST(CliTest, ResultLinesNameEachFileAsItWasGiven) {
+    TempDir dir;
+    for (const char* folder : {"d1", "d2", "d3"}) {
+        std::filesystem::create_directory(dir / folder);
+        WriteAll(dir / (std::string(folder) + "/report"), folder);
+    }
+    Result r =
+        RunCli(dir, {"--password-stdin", "encrypt", "d1/report", "./d2/report", dir / "d3/report"}, {.input = "pw\n"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "d1/report encrypted.\n./d2/report encrypted.\n" + (dir / "d3/report") + " encrypted.\n");
+    r = RunCli(dir, {"--password-stdin", "decrypt", "d1/../d1/report.tlk", "d2/report.tlk"}, {.input = "pw\n"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "d1/../d1/report.tlk decrypted.\nd2/report.tlk decrypted.\n");
+}
+
 TEST(CliTest, QuietShowsNothingAndVerboseEachStep) {
     TempDir dir;
     WriteAll(dir / "a", "alpha");
@@ -359,7 +377,7 @@ struct Step {
 };
 
 // Runs tarnlok-cli on a terminal of its own and takes the steps in turn;
-// `out` holds what appeared on the terminal after the last step.
+// `out` holds what appeared on the terminal after the last step's text.
 Result RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args, const std::vector<Step>& steps,
                      bool ignoreHangUp = false, const char* program = TARNLOK_CLI) {
     int master = -1;
@@ -373,8 +391,9 @@ Result RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args, c
     Result result;
     size_t next = 0;
     for (;;) {
-        if (next < steps.size() && result.out.find(steps[next].waitFor) != std::string::npos) {
-            result.out.clear();
+        size_t at;
+        while (next < steps.size() && (at = result.out.find(steps[next].waitFor)) != std::string::npos) {
+            result.out.erase(0, at + steps[next].waitFor.size());  // what came after it may be the next step's
             const Step& step = steps[next++];
             if (step.signal != 0) kill(pid, step.signal);
             EXPECT_EQ(write(master, step.type.data(), step.type.size()), static_cast<ssize_t>(step.type.size()));
@@ -385,8 +404,10 @@ Result RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args, c
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0) break;  // the program has ended
         result.out.append(buffer, static_cast<size_t>(n));
+        result.transcript.append(buffer, static_cast<size_t>(n));
     }
-    EXPECT_EQ(next, steps.size()) << result.out;
+    EXPECT_EQ(next, steps.size()) << result.transcript;
+    if (next < steps.size()) kill(pid, SIGKILL);  // stuck: the test fails rather than hangs
     result.status = ExitStatus(pid);
     termios terminal{};
     tcgetattr(master, &terminal);
@@ -435,6 +456,43 @@ TEST(CliTest, CtrlCStopsCleanlyAndGivesTheTerminalBack) {
     EXPECT_NE(r.out.find("Stopped by SIGINT. File \"" + (dir / "big") + "\" is unchanged."), std::string::npos) << r.out;
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "big"}));
     EXPECT_EQ(ReadAll(dir / "big"), std::string(kLargeSize, '\0'));
+}
+
+// What the terminal shows in the end, line by line, for text with carriage
+// returns, line feeds and erasures to the end of the line.
+std::vector<std::string> Screen(const std::string& transcript) {
+    std::vector<std::string> lines(1);
+    size_t column = 0;
+    for (size_t i = 0; i < transcript.size(); ++i) {
+        std::string& line = lines.back();
+        if (transcript.compare(i, 3, "\033[K") == 0) {
+            line.resize(std::min(line.size(), column));
+            i += 2;
+        } else if (transcript[i] == '\r') {
+            column = 0;
+        } else if (transcript[i] == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else {
+            if (column >= line.size()) line.resize(column + 1, ' ');
+            line[column++] = transcript[i];
+        }
+    }
+    return lines;
+}
+
+// With the result lines going to another program that shows them on the
+// terminal (tee), the progress line is gone before each of them arrives.
+TEST(CliTest, ResultLinesThroughAPipeDoNotMeetTheProgressLine) {
+    TempDir dir;
+    WriteAll(dir / "a", "alpha");
+    WriteAll(dir / "b", "beta");
+    WriteAll(dir / ".pw", "pw\n");
+    const Result r =
+        RunOnTerminal(dir, {"-c", "\"$0\" --password-fd 3 encrypt a b 3<.pw | cat", TARNLOK_CLI}, {}, false, "/bin/sh");
+    EXPECT_EQ(r.status, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find("File 1 of 2"), std::string::npos) << r.transcript;
+    EXPECT_EQ(Screen(r.transcript), (std::vector<std::string>{"a encrypted.", "b encrypted.", ""})) << r.transcript;
 }
 
 // Under nohup a hang-up is ignored from the start, and asking for the
