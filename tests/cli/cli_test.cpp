@@ -430,8 +430,10 @@ TEST(CliTest, OnATerminalThePasswordIsAskedWithoutEcho) {
     EXPECT_EQ(r.out.find("same"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("a encrypted."), std::string::npos) << r.out;
 
-    r = RunOnTerminal(dir, {"decrypt", "a.tlk"}, {{"Password: ", "s\xC3\xA9same\n"}});
+    // --password-stdin on a terminal asks there in the same way.
+    r = RunOnTerminal(dir, {"--password-stdin", "decrypt", "a.tlk"}, {{"Password: ", "s\xC3\xA9same\n"}});
     EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("same"), std::string::npos) << r.out;
     EXPECT_EQ(ReadAll(dir / "a"), "alpha");
 
     // The unread rest of a refused line is not left for the shell to run.
@@ -456,6 +458,74 @@ TEST(CliTest, CtrlCStopsCleanlyAndGivesTheTerminalBack) {
     EXPECT_NE(r.out.find("Stopped by SIGINT. File \"" + (dir / "big") + "\" is unchanged."), std::string::npos) << r.out;
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "big"}));
     EXPECT_EQ(ReadAll(dir / "big"), std::string(kLargeSize, '\0'));
+}
+
+// The job control of a shell: bash with `set -m` runs each command as a job
+// of its own, stops and continues it as an interactive shell does, and goes
+// on with the script when a job stops. An interactive shell also puts its own
+// terminal modes back whenever it has the terminal; the scripts do that with
+// stty.
+Result RunInShell(const TempDir& dir, const std::string& script, const std::vector<Step>& steps) {
+    return RunOnTerminal(dir, {"-c", "set -m\n" + script, TARNLOK_CLI}, steps, false, "/bin/bash");
+}
+
+// Ctrl-Z at the prompt, then fg: the program gave the terminal back (with its
+// echo) before it stopped, and asks again without echo once continued; what
+// was typed before Ctrl-Z is dropped.
+TEST(CliTest, CtrlZAtThePromptAndFgAskAgainWithoutEcho) {
+    TempDir dir;
+    WriteAll(dir / "a", "alpha");
+    const Result r = RunInShell(dir,
+                                "\"$0\" encrypt a\n"
+                                "echo \"status $? $(stty -a | grep -o -- '-*echo ')\"\n"
+                                "fg\n",
+                                {{"Password: ", "ab\x1a"},
+                                 {"status 148 echo ", ""},  // stopped by SIGTSTP
+                                 {"Password: ", "secret\n"},
+                                 {"Repeat the password: ", "secret\n"}});
+    EXPECT_EQ(r.status, 0) << r.transcript;
+    EXPECT_NE(r.out.find("a encrypted."), std::string::npos) << r.transcript;
+    EXPECT_EQ(r.transcript.find("secret"), std::string::npos) << r.transcript;
+    EXPECT_TRUE(r.echo);
+    const Result d = RunCli(dir, {"--password-stdin", "decrypt", "a.tlk"}, {.input = "secret\n"});
+    EXPECT_EQ(d.status, 0) << d.err;
+}
+
+// Started in the background, a run with its password given draws no progress
+// over the shell's lines, and one that asks waits, stopped, until fg; the
+// terminal's modes are those of that moment, not those a shell's line editor
+// had set when the job started (with them, Enter ends no line).
+TEST(CliTest, StartedInTheBackground) {
+    TempDir dir;
+    WriteLargeFile(dir / "big");
+    WriteAll(dir / "a", "alpha");
+    WriteAll(dir / ".pw", "pw\n");
+    const Result r = RunInShell(dir,
+                                "\"$0\" --password-fd 3 encrypt big 3<.pw &\n"
+                                "wait\n"
+                                "echo \"status $?\"\n"
+                                "stty -icanon -icrnl -echo\n"
+                                "\"$0\" encrypt a &\n"
+                                "wait 2>/dev/null\n"
+                                "jobs -l\n"
+                                "stty icanon icrnl echo\n"
+                                "fg\n",
+                                {{"status 0", ""},
+                                 {"Stopped (tty input)", ""},  // as a read from the background stops a job
+                                 {"Password: ", "pw\r"},
+                                 {"Repeat the password: ", "pw\r"}});
+    EXPECT_EQ(r.status, 0) << r.transcript;
+    const size_t first = r.transcript.find("status 0");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(r.transcript.rfind("big encrypted.", first), std::string::npos) << r.transcript;
+    EXPECT_EQ(r.transcript.rfind("File 1 of 1", first), std::string::npos) << r.transcript;
+    EXPECT_NE(r.transcript.find("tarnlok-cli: The password is asked on the terminal once this job is in the "
+                                "foreground (fg).",
+                                first),
+              std::string::npos)
+        << r.transcript;
+    EXPECT_NE(r.out.find("a encrypted."), std::string::npos) << r.transcript;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{".pw", "a.tlk", "big.tlk"}));
 }
 
 // What the terminal shows in the end, line by line, for text with carriage
