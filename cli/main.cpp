@@ -81,7 +81,22 @@ const char* const kDashHint = "Put -- before file names that begin with a dash";
 std::string RefusedOption(char** argv) {
     if (optopt == 0) {
         std::string given = argv[optind - 1];
-        return "Unknown option \"" + given.substr(0, given.find('=')) + "\". " + kDashHint;
+        given = given.substr(0, given.find('='));
+        // A long option is refused too when it begins more than one.
+        std::vector<std::string> candidates;
+        for (const option* o = kOptions; o->name != nullptr; ++o) {
+            if (given.size() > 2 && std::string("--").append(o->name).starts_with(given)) {
+                candidates.push_back("--" + std::string(o->name));
+            }
+        }
+        if (candidates.size() > 1) {
+            std::string list;
+            for (size_t i = 0; i < candidates.size(); ++i) {
+                list += (i == 0 ? "" : i + 1 == candidates.size() ? " or " : ", ") + candidates[i];
+            }
+            return "Option \"" + given + "\" is ambiguous: it could be " + list;
+        }
+        return "Unknown option \"" + given + "\". " + kDashHint;
     }
     for (const option* o = kOptions; o->name != nullptr; ++o) {
         // Known, so it was the long form given a value it does not take.

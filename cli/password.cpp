@@ -216,9 +216,19 @@ Secret PasswordFromDescriptor(int fd) {
     return line;
 }
 
+bool IsUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        if (!NextUtf8Character(text, i)) return false;
+    }
+    return true;
+}
+
 // The password's bytes in the format's character set, Windows-1252.
 Secret PasswordBytes(const Secret& typed, bool encrypt) {
     std::optional<std::string> bytes = Utf8ToWindows1252(typed.text());
+    if (!bytes && !IsUtf8(typed.text())) {
+        throw std::runtime_error("The password is not valid UTF-8 text, which is how tarnlok-cli reads it");
+    }
     if (!bytes) {
         throw std::runtime_error(
             "The password holds a character that has no Windows-1252 byte, the character set of Tarnlok files");

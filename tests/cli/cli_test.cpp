@@ -196,10 +196,15 @@ TEST(CliTest, BadUsageExitsWith64) {
     }
     EXPECT_EQ(ReadAll(dir / "a"), "alpha");  // "encrypt a" without a terminal asks nobody
 
-    // The option is named as given, not a neighbouring argument.
+    // The option is named as given, not a neighbouring argument; the
+    // beginning of more than one is ambiguous, not unknown.
     Result r = RunCli(dir, {"encrypt", "a", "-dash"});
     EXPECT_EQ(r.status, 64);
     EXPECT_EQ(r.err.rfind("tarnlok-cli: Unknown option \"-d\".", 0), 0u) << r.err;
+    r = RunCli(dir, {"--pass=3", "encrypt", "a"});
+    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "tarnlok-cli: Option \"--pass\" is ambiguous: it could be --password-stdin or --password-fd.");
     r = RunCli(dir, {"--password-stdin", "encrypt", "--", "-dash"}, {.input = "pw\n"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Cannot open file \"" + (dir / "-dash") + "\""), std::string::npos) << r.err;
@@ -226,6 +231,13 @@ TEST(CliTest, PasswordsTheFormatCannotCarryAreRefused) {
         const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.input = password});
         EXPECT_EQ(r.status, 1) << ::testing::PrintToString(password);
         EXPECT_FALSE(r.err.empty());
+    }
+    // The two reasons a character cannot be taken are told apart.
+    for (const auto& [password, message] : std::vector<std::pair<std::string, std::string>>{
+             {"\xCE\xA9mega\n", "The password holds a character that has no Windows-1252 byte"},
+             {"caf\xE9\n", "The password is not valid UTF-8 text"}}) {
+        const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.input = password});
+        EXPECT_EQ(r.err.rfind("tarnlok-cli: " + message, 0), 0u) << r.err;
     }
     // An endless line is cut short.
     const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.inputFrom = "/dev/zero"});
