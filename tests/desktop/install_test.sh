@@ -53,12 +53,13 @@ check "installed files" expect_files bin/tarnlok bin/tarnlok-cli \
     share/bash-completion/completions/tarnlok-cli share/zsh/vendor-completions/_tarnlok-cli \
     share/doc/tarnlok/copyright share/doc/tarnlok/changelog.gz
 
-# The entry starts the program with the files and names the icon and type.
+# The entry starts the program with the files, names the icon and type, and
+# the window class by which a dock knows the window as the entry's.
 entry_names() {
     grep -qx 'Exec=tarnlok %F' "$entry" && grep -qx "Icon=$id" "$entry" &&
-        grep -qx 'MimeType=application/x-tarnlok;' "$entry"
+        grep -qx 'MimeType=application/x-tarnlok;' "$entry" && grep -qx 'StartupWMClass=tarnlok' "$entry"
 }
-check "desktop entry: Exec, Icon and MimeType" entry_names
+check "desktop entry: Exec, Icon, MimeType and StartupWMClass" entry_names
 check "desktop-file-validate" desktop-file-validate "$entry"
 check "appstreamcli validate" appstreamcli validate --no-net "$metainfo"
 
