@@ -14,13 +14,19 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The Debian package of that build: its contents, then lintian, whose errors
-# fail the run (its warnings are shown).
+# fail the run (its warnings and notes are shown), as do its notes that a
+# binary lacks the hardening of Debian's builds or keeps a section that
+# stripping drops.
 rm -f build/tarnlok_*.deb
 (cd build && cpack -G DEB)
 deb=$(echo build/tarnlok_*.deb)
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
-lintian --fail-on error "$deb"
+lintian --fail-on error --display-info "$deb" | tee build/lintian.log
+if grep -E ': (hardening-|binary-has-unneeded-section)' build/lintian.log; then
+  echo "lintian: the binaries above are not hardened or stripped as Debian's are" >&2
+  exit 1
+fi
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTARNLOK_SANITIZE=ON -DTARNLOK_GUI=OFF
 cmake --build build-asan -j"$jobs"
