@@ -16,9 +16,13 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 # The Debian package of that build: its contents, then lintian, whose errors
 # fail the run (its warnings and notes are shown), as do its notes that a
 # binary lacks the hardening of Debian's builds or keeps a section that
-# stripping drops.
+# stripping drops. cpack must leave the build folder as it was.
 rm -f build/tarnlok_*.deb
+find build -path build/_CPack_Packages -prune -o -print | sort >build/.before-cpack
 (cd build && cpack -G DEB)
+find build -path build/_CPack_Packages -prune -o -print | sort | grep -vx 'build/tarnlok_.*\.deb' |
+  diff build/.before-cpack - || { echo "cpack left the files above in the build folder" >&2; exit 1; }
+rm build/.before-cpack
 deb=$(echo build/tarnlok_*.deb)
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
