@@ -509,11 +509,11 @@ TEST(CliTest, CtrlZAtThePromptAndFgAskAgainWithoutEcho) {
 // had set when the job started (with them, Enter ends no line).
 TEST(CliTest, StartedInTheBackground) {
     TempDir dir;
-    WriteLargeFile(dir / "big");
+    WriteAll(dir / "b", "beta");  // the progress line would be drawn as the file is begun
     WriteAll(dir / "a", "alpha");
     WriteAll(dir / ".pw", "pw\n");
     const Result r = RunInShell(dir,
-                                "\"$0\" --password-fd 3 encrypt big 3<.pw &\n"
+                                "\"$0\" --password-fd 3 encrypt b 3<.pw &\n"
                                 "wait\n"
                                 "echo \"status $?\"\n"
                                 "stty -icanon -icrnl -echo\n"
@@ -529,7 +529,7 @@ TEST(CliTest, StartedInTheBackground) {
     EXPECT_EQ(r.status, 0) << r.transcript;
     const size_t first = r.transcript.find("status 0");
     ASSERT_NE(first, std::string::npos);
-    EXPECT_NE(r.transcript.rfind("big encrypted.", first), std::string::npos) << r.transcript;
+    EXPECT_NE(r.transcript.rfind("b encrypted.", first), std::string::npos) << r.transcript;
     EXPECT_EQ(r.transcript.rfind("File 1 of 1", first), std::string::npos) << r.transcript;
     EXPECT_NE(r.transcript.find("tarnlok-cli: The password is asked on the terminal once this job is in the "
                                 "foreground (fg).",
@@ -537,7 +537,7 @@ TEST(CliTest, StartedInTheBackground) {
               std::string::npos)
         << r.transcript;
     EXPECT_NE(r.out.find("a encrypted."), std::string::npos) << r.transcript;
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{".pw", "a.tlk", "big.tlk"}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{".pw", "a.tlk", "b.tlk"}));
 }
 
 // What the terminal shows in the end, line by line, for text with carriage
