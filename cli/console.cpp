@@ -62,6 +62,17 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 void WriteError(const std::string& text) { (void)WriteAll(STDERR_FILENO, text.data(), text.size()); }
 
+// Whether the program may draw on the terminal of standard error: a job in
+// the background would draw over the shell's prompt and lines.
+bool InForeground() {
+    const pid_t foreground = tcgetpgrp(STDERR_FILENO);
+    return foreground < 0 || foreground == getpgrp();
+}
+
+// How long the progress line stays away after a result line went to another
+// program.
+constexpr auto kResultPause = std::chrono::milliseconds(100);
+
 }  // namespace
 
 std::string QuoteName(const std::string& name) {
@@ -123,9 +134,12 @@ void Console::Message(const std::string& text) {
 
 bool Console::Write(const std::string& text) {
     if (outputFailed_) return false;
-    static const bool sharesTerminal = isatty(STDOUT_FILENO) == 1;
-    if (sharesTerminal) ClearProgress();
-    if (WriteAll(STDOUT_FILENO, text.data(), text.size())) return true;
+    ClearProgress();
+    if (WriteAll(STDOUT_FILENO, text.data(), text.size())) {
+        static const bool toTerminal = isatty(STDOUT_FILENO) == 1;
+        if (!toTerminal) progressHeldUntil_ = std::chrono::steady_clock::now() + kResultPause;
+        return true;
+    }
     const int error = errno;
     outputFailed_ = true;
     Message(std::string("Cannot write to standard output. ") + std::strerror(error) + ".");
@@ -133,14 +147,17 @@ bool Console::Write(const std::string& text) {
 }
 
 void Console::DrawProgress(const std::string& line) {
+    if (std::chrono::steady_clock::now() < progressHeldUntil_ || !InForeground()) return;
     WriteError("\r" + line + "\033[K");
     progressShown_ = true;
 }
 
 void Console::ClearProgress() {
     if (!progressShown_) return;
-    WriteError("\r\033[K");
     progressShown_ = false;
+    // Moved to the background, the line is left where it is: the shell has
+    // written below it since.
+    if (InForeground()) WriteError("\r\033[K");
 }
 
 Console& TheConsole() {

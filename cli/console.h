@@ -2,6 +2,7 @@
 // progress line on standard error, with every file name kept on one line.
 #pragma once
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -33,13 +34,17 @@ public:
     // Paths given to KnowPaths are quoted where the text holds them raw.
     void Message(const std::string& text);
 
-    // Writes to standard output at once. On failure the error is reported
-    // once and false returned; OutputFailed() then stays true.
+    // Writes to standard output at once, the progress line wiped first. On
+    // failure the error is reported once and false returned; OutputFailed()
+    // then stays true.
     bool Write(const std::string& text);
     bool OutputFailed() const { return outputFailed_; }
 
     // The progress line: drawn over itself on standard error, wiped before
-    // any message or result line.
+    // any message or result line. It is drawn only while the program is in
+    // its terminal's foreground, and not for a moment after a result line went
+    // to a pipe or a file, so that a reader of that (tee) can show the line
+    // on the terminal before the progress line comes back.
     void DrawProgress(const std::string& line);
     void ClearProgress();
 
@@ -49,6 +54,7 @@ private:
     std::vector<std::string> paths_;
     bool progressShown_ = false;
     bool outputFailed_ = false;
+    std::chrono::steady_clock::time_point progressHeldUntil_{};
 };
 
 Console& TheConsole();

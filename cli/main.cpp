@@ -71,7 +71,8 @@ struct CommandLine {
     int passwordFd = -1;  // -1: ask on the terminal
     bool quiet = false;
     bool verbose = false;
-    std::vector<std::string> files;
+    std::vector<std::string> files;  // as absolute paths
+    std::vector<std::string> given;  // the same files as they were given
 };
 
 const char* const kDashHint = "Put -- before file names that begin with a dash";
@@ -80,7 +81,22 @@ const char* const kDashHint = "Put -- before file names that begin with a dash";
 std::string RefusedOption(char** argv) {
     if (optopt == 0) {
         std::string given = argv[optind - 1];
-        return "Unknown option \"" + given.substr(0, given.find('=')) + "\". " + kDashHint;
+        given = given.substr(0, given.find('='));
+        // A long option is refused too when it begins more than one.
+        std::vector<std::string> candidates;
+        for (const option* o = kOptions; o->name != nullptr; ++o) {
+            if (given.size() > 2 && std::string("--").append(o->name).starts_with(given)) {
+                candidates.push_back("--" + std::string(o->name));
+            }
+        }
+        if (candidates.size() > 1) {
+            std::string list;
+            for (size_t i = 0; i < candidates.size(); ++i) {
+                list += (i == 0 ? "" : i + 1 == candidates.size() ? " or " : ", ") + candidates[i];
+            }
+            return "Option \"" + given + "\" is ambiguous: it could be " + list;
+        }
+        return "Unknown option \"" + given + "\". " + kDashHint;
     }
     for (const option* o = kOptions; o->name != nullptr; ++o) {
         // Known, so it was the long form given a value it does not take.
@@ -132,6 +148,7 @@ bool ParseArguments(int argc, char** argv, CommandLine& settings, int& status) {
     for (int i = optind; i < argc; ++i) {
         if (argv[i][0] == '\0') throw UsageError("An empty file name was given");
         settings.files.push_back(std::filesystem::absolute(argv[i]).string());
+        settings.given.push_back(argv[i]);
     }
     return true;
 }
@@ -151,11 +168,15 @@ public:
     }
 };
 
-// Result lines go to standard output as the files are done, names quoted
-// where they would not stay on one line.
+// Result lines go to standard output as the files are done, each naming the
+// file as it was given on the command line (the engine's line has the name
+// without its folder), quoted where it would not stay on one line.
 class StdoutLog : public ResultLog {
 public:
-    StdoutLog(RunProgress& progress, bool quiet) : progress_(progress), quiet_(quiet) {}
+    // `files` are the paths worked on, `given` the same files as given.
+    StdoutLog(RunProgress& progress, const std::vector<std::string>& files, const std::vector<std::string>& given,
+              bool quiet)
+        : progress_(progress), files_(files), given_(given), quiet_(quiet) {}
     void Clear() override {}
     void Append(const std::string& line) override {
         progress_.FileFinished();
@@ -163,7 +184,7 @@ public:
         for (const char* suffix : {" encrypted.", " decrypted."}) {
             const size_t length = std::strlen(suffix);
             if (line.size() > length && line.compare(line.size() - length, length, suffix) == 0) {
-                TheConsole().Write(QuoteName(line.substr(0, line.size() - length)) + suffix + "\n");
+                TheConsole().Write(QuoteName(Given(line.substr(0, line.size() - length))) + suffix + "\n");
                 return;
             }
         }
@@ -171,7 +192,17 @@ public:
     }
 
 private:
+    // The current file's name as given, when `name` is the one the engine
+    // gave it.
+    std::string Given(const std::string& name) const {
+        const long k = progress_.CurrentFile();
+        if (k < 0 || static_cast<size_t>(k) >= files_.size()) return name;
+        return BaseName(files_[static_cast<size_t>(k)]) == name ? given_[static_cast<size_t>(k)] : name;
+    }
+
     RunProgress& progress_;
+    const std::vector<std::string>& files_;
+    const std::vector<std::string>& given_;
     bool quiet_;
 };
 
@@ -202,8 +233,10 @@ int Run(int argc, char** argv) {
     // skipped; the rest are worked on.
     StderrMessages messages;
     std::vector<std::string> files;
+    std::vector<std::string> given;
     size_t skipped = 0;
-    for (const auto& path : settings.files) {
+    for (size_t i = 0; i < settings.files.size(); ++i) {
+        const std::string& path = settings.files[i];
         std::vector<std::string> one{path};
         try {
             FilterSelection(one, settings.encrypt, messages);
@@ -215,6 +248,7 @@ int Run(int argc, char** argv) {
             ++skipped;
         } else {
             files.push_back(path);
+            given.push_back(settings.given[i]);
         }
         if (StopSignal() != 0) throw StoppedEarly{};
     }
@@ -229,7 +263,7 @@ int Run(int argc, char** argv) {
                          {.encrypt = settings.encrypt,
                           .bar = !settings.quiet && isatty(STDERR_FILENO) == 1,
                           .verbose = settings.verbose});
-    StdoutLog log(progress, settings.quiet);
+    StdoutLog log(progress, files, given, settings.quiet);
     Md5FileDigester digester;
     BatchCounts counts;
     try {

@@ -27,8 +27,8 @@ private:
 // while the password is asked for.
 class StoppedEarly {};
 
-// Asks on the terminal (twice when encrypting) when `fd` is negative, reads
-// one line from `fd` otherwise. Returns the password's Windows-1252 bytes.
+// Asks on the terminal without echo (twice when encrypting) when `fd` is
+// negative or a terminal, reads one line from `fd` otherwise. Returns the password's Windows-1252 bytes.
 // Refuses, with a message (std::runtime_error), a password that the format
 // cannot carry or that is longer than 16 characters, and when encrypting one
 // with control characters, which the window program cannot type.

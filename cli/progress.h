@@ -33,6 +33,9 @@ public:
 
     // From the result log: the current file is complete.
     void FileFinished();
+    // The index in the file list of the file the engine works on, -1 before
+    // the first.
+    long CurrentFile() const { return current_; }
     // Wipes the progress line.
     void Close();
 

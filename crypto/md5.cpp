@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace tarnlok {
@@ -99,7 +100,38 @@ void Update(Md5Context& context, const uint8_t* data, size_t length, TransformFu
     if (length > 0) std::memcpy(context.buffer, data, length);
 }
 
+// Where the AVX-512 compression function runs, it is timed against the
+// portable one over the same data, each a few times in turn, and the one with
+// the better best time is taken (well under a millisecond in all). Which one
+// is faster differs between machines that both have AVX-512, so no rule
+// fixed in advance holds.
+CryptoVariant FasterVariant() {
+    if (ChosenCryptoVariant() != CryptoVariant::kAvx512) return CryptoVariant::kPortable;  // AVX2 has no MD5 of its own
+    constexpr size_t kBlocks = 128;  // 8 KiB
+    uint8_t data[64 * kBlocks];
+    for (size_t i = 0; i < sizeof data; ++i) data[i] = static_cast<uint8_t>(i * 131 + 7);
+    const CryptoVariant candidates[2] = {CryptoVariant::kPortable, CryptoVariant::kAvx512};
+    std::chrono::steady_clock::duration best[2] = {std::chrono::steady_clock::duration::max(),
+                                                   std::chrono::steady_clock::duration::max()};
+    uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+    for (int round = 0; round < 16; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            const TransformFunction transform = TransformOf(candidates[k]);
+            const auto start = std::chrono::steady_clock::now();
+            transform(state, data, kBlocks);
+            const auto time = std::chrono::steady_clock::now() - start;
+            if (round > 0 && time < best[k]) best[k] = time;  // the first round only warms up
+        }
+    }
+    return best[1] < best[0] ? CryptoVariant::kAvx512 : CryptoVariant::kPortable;
+}
+
 }  // namespace
+
+CryptoVariant Md5ChosenVariant() {
+    static const CryptoVariant chosen = FasterVariant();
+    return chosen;
+}
 
 void Md5Init(Md5Context& context) {
     context.count[0] = 0;
@@ -111,7 +143,7 @@ void Md5Init(Md5Context& context) {
 }
 
 void Md5Update(Md5Context& context, const uint8_t* data, size_t length) {
-    static const TransformFunction chosen = TransformOf(ChosenCryptoVariant());
+    static const TransformFunction chosen = TransformOf(Md5ChosenVariant());
     Update(context, data, length, chosen);
 }
 

@@ -17,10 +17,15 @@ struct Md5Context {
 // Incremental MD5 over a context that the caller owns: Md5Init, any number
 // of Md5Update calls (any split of the input gives the same digest), then
 // Md5Final, which writes the digest and wipes the context. The compression
-// function runs in the variant chosen for this processor (ChosenCryptoVariant).
+// function runs in the variant of Md5ChosenVariant.
 void Md5Init(Md5Context& context);
 void Md5Update(Md5Context& context, const uint8_t* data, size_t length);
 void Md5Final(Md5Context& context, uint8_t digest[16]);
+
+// The variant that Md5Update runs: of those that run here, the one that
+// computes MD5 faster on this processor, found by timing them at the first
+// call; the portable one when ChosenCryptoVariant is.
+CryptoVariant Md5ChosenVariant();
 
 // Md5Update in a given variant, which must be one that runs here. Only the
 // portable and the AVX-512 variants differ; AVX2 runs the portable code.

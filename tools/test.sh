@@ -14,13 +14,23 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The Debian package of that build: its contents, then lintian, whose errors
-# fail the run (its warnings are shown).
+# fail the run (its warnings and notes are shown), as do its notes that a
+# binary lacks the hardening of Debian's builds or keeps a section that
+# stripping drops. cpack must leave the build folder as it was.
 rm -f build/tarnlok_*.deb
+find build -path build/_CPack_Packages -prune -o -print | sort >build/.before-cpack
 (cd build && cpack -G DEB)
+find build -path build/_CPack_Packages -prune -o -print | sort | grep -vx 'build/tarnlok_.*\.deb' |
+  diff build/.before-cpack - || { echo "cpack left the files above in the build folder" >&2; exit 1; }
+rm build/.before-cpack
 deb=$(echo build/tarnlok_*.deb)
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
-lintian --fail-on error "$deb"
+lintian --fail-on error --display-info "$deb" | tee build/lintian.log
+if grep -E ': (hardening-|binary-has-unneeded-section)' build/lintian.log; then
+  echo "lintian: the binaries above are not hardened or stripped as Debian's are" >&2
+  exit 1
+fi
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTARNLOK_SANITIZE=ON -DTARNLOK_GUI=OFF
 cmake --build build-asan -j"$jobs"

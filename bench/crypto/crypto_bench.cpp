@@ -1,6 +1,6 @@
 // Throughput of the bulk primitives over a large buffer: triple-DES CBC in
-// both directions and MD5, decryption and MD5 in the variant chosen for this
-// processor and then in the others that run here. tools/bench-crypto.sh sets the
+// both directions and MD5, decryption and MD5 in the variant that the program
+// uses on this processor and then in the others that run here. tools/bench-crypto.sh sets the
 // figures against OpenSSL's measured in the same run.
 #include "crypto/md5.h"
 #include "crypto/tripledes.h"
@@ -61,9 +61,9 @@ void Md5(benchmark::State& state, tarnlok::CryptoVariant variant) {
     state.SetLabel(tarnlok::CryptoVariantName(variant));
 }
 
-void BM_Md5(benchmark::State& state) { Md5(state, tarnlok::ChosenCryptoVariant()); }
+void BM_Md5(benchmark::State& state) { Md5(state, tarnlok::Md5ChosenVariant()); }
 void BM_Md5Portable(benchmark::State& state) { Md5(state, tarnlok::CryptoVariant::kPortable); }
-
+void BM_Md5Avx512(benchmark::State& state) { Md5(state, tarnlok::CryptoVariant::kAvx512); }
 
 }  // namespace
 
@@ -82,8 +82,13 @@ int main(int argc, char** argv) {
     if (tarnlok::ChosenCryptoVariant() != tarnlok::CryptoVariant::kPortable) {
         add("BM_TripleDesCbcDecryptPortable", BM_TripleDesCbcDecryptPortable);
     }
+    // MD5 in the variant that the program found faster here, then the other.
     add("BM_Md5", BM_Md5);
-    if (tarnlok::ChosenCryptoVariant() != tarnlok::CryptoVariant::kPortable) add("BM_Md5Portable", BM_Md5Portable);
+    if (tarnlok::Md5ChosenVariant() != tarnlok::CryptoVariant::kAvx512 &&
+        tarnlok::CryptoVariantRuns(tarnlok::CryptoVariant::kAvx512)) {
+        add("BM_Md5Avx512", BM_Md5Avx512);
+    }
+    if (tarnlok::Md5ChosenVariant() != tarnlok::CryptoVariant::kPortable) add("BM_Md5Portable", BM_Md5Portable);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,6 @@
 # bash completion for tarnlok-cli
 # Options, then the action (encrypt or decrypt), then files: any file when
-# encrypting, Tarnlok files (*.tlk) and folders when decrypting.
+# encrypting, Tarnlok files (*.tlk, in any case) and folders when decrypting.
 
 _tarnlok_cli()
 {
@@ -34,7 +34,7 @@ _tarnlok_cli()
 
     compopt -o filenames 2>/dev/null
     if [[ $action == decrypt ]]; then
-        mapfile -t COMPREPLY < <(compgen -d -- "$cur"; compgen -f -X '!*.tlk' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -d -- "$cur"; compgen -f -X '!*.[tT][lL][kK]' -- "$cur")
     else
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     fi

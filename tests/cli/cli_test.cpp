@@ -31,7 +31,8 @@ struct Result {
     int status = -1;
     std::string out;
     std::string err;
-    bool echo = false;  // the terminal echoes again (RunOnTerminal)
+    bool echo = false;       // the terminal echoes again (RunOnTerminal)
+    std::string transcript;  // all that appeared on the terminal (RunOnTerminal)
 };
 
 enum class Output { File, Full, ClosedPipe, Closed };
@@ -195,10 +196,15 @@ TEST(CliTest, BadUsageExitsWith64) {
     }
     EXPECT_EQ(ReadAll(dir / "a"), "alpha");  // "encrypt a" without a terminal asks nobody
 
-    // The option is named as given, not a neighbouring argument.
+    // The option is named as given, not a neighbouring argument; the
+    // beginning of more than one is ambiguous, not unknown.
     Result r = RunCli(dir, {"encrypt", "a", "-dash"});
     EXPECT_EQ(r.status, 64);
     EXPECT_EQ(r.err.rfind("tarnlok-cli: Unknown option \"-d\".", 0), 0u) << r.err;
+    r = RunCli(dir, {"--pass=3", "encrypt", "a"});
+    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "tarnlok-cli: Option \"--pass\" is ambiguous: it could be --password-stdin or --password-fd.");
     r = RunCli(dir, {"--password-stdin", "encrypt", "--", "-dash"}, {.input = "pw\n"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Cannot open file \"" + (dir / "-dash") + "\""), std::string::npos) << r.err;
@@ -225,6 +231,13 @@ TEST(CliTest, PasswordsTheFormatCannotCarryAreRefused) {
         const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.input = password});
         EXPECT_EQ(r.status, 1) << ::testing::PrintToString(password);
         EXPECT_FALSE(r.err.empty());
+    }
+    // The two reasons a character cannot be taken are told apart.
+    for (const auto& [password, message] : std::vector<std::pair<std::string, std::string>>{
+             {"\xCE\xA9mega\n", "The password holds a character that has no Windows-1252 byte"},
+             {"caf\xE9\n", "The password is not valid UTF-8 text"}}) {
+        const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.input = password});
+        EXPECT_EQ(r.err.rfind("tarnlok-cli: " + message, 0), 0u) << r.err;
     }
     // An endless line is cut short.
     const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.inputFrom = "/dev/zero"});
@@ -279,6 +292,23 @@ TEST(CliTest, NamesThatWouldBreakTheLineAreQuotedAsLsDoes) {
                      "'bad'$'\\377''name' encrypted.\n"
                      "plain name encrypted.\n"
                      "caf\xC3\xA9 encrypted.\n");
+}
+
+// The engine names a file without its folder; the lines name it as it was
+// given, so that files of one name in different folders are told apart.
+TEST(CliTest, ResultLinesNameEachFileAsItWasGiven) {
+    TempDir dir;
+    for (const char* folder : {"d1", "d2", "d3"}) {
+        std::filesystem::create_directory(dir / folder);
+        WriteAll(dir / (std::string(folder) + "/report"), folder);
+    }
+    Result r =
+        RunCli(dir, {"--password-stdin", "encrypt", "d1/report", "./d2/report", dir / "d3/report"}, {.input = "pw\n"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "d1/report encrypted.\n./d2/report encrypted.\n" + (dir / "d3/report") + " encrypted.\n");
+    r = RunCli(dir, {"--password-stdin", "decrypt", "d1/../d1/report.tlk", "d2/report.tlk"}, {.input = "pw\n"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "d1/../d1/report.tlk decrypted.\nd2/report.tlk decrypted.\n");
 }
 
 TEST(CliTest, QuietShowsNothingAndVerboseEachStep) {
@@ -359,7 +389,7 @@ struct Step {
 };
 
 // Runs tarnlok-cli on a terminal of its own and takes the steps in turn;
-// `out` holds what appeared on the terminal after the last step.
+// `out` holds what appeared on the terminal after the last step's text.
 Result RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args, const std::vector<Step>& steps,
                      bool ignoreHangUp = false, const char* program = TARNLOK_CLI) {
     int master = -1;
@@ -373,8 +403,9 @@ Result RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args, c
     Result result;
     size_t next = 0;
     for (;;) {
-        if (next < steps.size() && result.out.find(steps[next].waitFor) != std::string::npos) {
-            result.out.clear();
+        size_t at;
+        while (next < steps.size() && (at = result.out.find(steps[next].waitFor)) != std::string::npos) {
+            result.out.erase(0, at + steps[next].waitFor.size());  // what came after it may be the next step's
             const Step& step = steps[next++];
             if (step.signal != 0) kill(pid, step.signal);
             EXPECT_EQ(write(master, step.type.data(), step.type.size()), static_cast<ssize_t>(step.type.size()));
@@ -385,8 +416,10 @@ Result RunOnTerminal(const TempDir& dir, const std::vector<std::string>& args, c
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0) break;  // the program has ended
         result.out.append(buffer, static_cast<size_t>(n));
+        result.transcript.append(buffer, static_cast<size_t>(n));
     }
-    EXPECT_EQ(next, steps.size()) << result.out;
+    EXPECT_EQ(next, steps.size()) << result.transcript;
+    if (next < steps.size()) kill(pid, SIGKILL);  // stuck: the test fails rather than hangs
     result.status = ExitStatus(pid);
     termios terminal{};
     tcgetattr(master, &terminal);
@@ -409,8 +442,10 @@ TEST(CliTest, OnATerminalThePasswordIsAskedWithoutEcho) {
     EXPECT_EQ(r.out.find("same"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("a encrypted."), std::string::npos) << r.out;
 
-    r = RunOnTerminal(dir, {"decrypt", "a.tlk"}, {{"Password: ", "s\xC3\xA9same\n"}});
+    // --password-stdin on a terminal asks there in the same way.
+    r = RunOnTerminal(dir, {"--password-stdin", "decrypt", "a.tlk"}, {{"Password: ", "s\xC3\xA9same\n"}});
     EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("same"), std::string::npos) << r.out;
     EXPECT_EQ(ReadAll(dir / "a"), "alpha");
 
     // The unread rest of a refused line is not left for the shell to run.
@@ -435,6 +470,111 @@ TEST(CliTest, CtrlCStopsCleanlyAndGivesTheTerminalBack) {
     EXPECT_NE(r.out.find("Stopped by SIGINT. File \"" + (dir / "big") + "\" is unchanged."), std::string::npos) << r.out;
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "big"}));
     EXPECT_EQ(ReadAll(dir / "big"), std::string(kLargeSize, '\0'));
+}
+
+// The job control of a shell: bash with `set -m` runs each command as a job
+// of its own, stops and continues it as an interactive shell does, and goes
+// on with the script when a job stops. An interactive shell also puts its own
+// terminal modes back whenever it has the terminal; the scripts do that with
+// stty.
+Result RunInShell(const TempDir& dir, const std::string& script, const std::vector<Step>& steps) {
+    return RunOnTerminal(dir, {"-c", "set -m\n" + script, TARNLOK_CLI}, steps, false, "/bin/bash");
+}
+
+// Ctrl-Z at the prompt, then fg: the program gave the terminal back (with its
+// echo) before it stopped, and asks again without echo once continued; what
+// was typed before Ctrl-Z is dropped.
+TEST(CliTest, CtrlZAtThePromptAndFgAskAgainWithoutEcho) {
+    TempDir dir;
+    WriteAll(dir / "a", "alpha");
+    const Result r = RunInShell(dir,
+                                "\"$0\" encrypt a\n"
+                                "echo \"status $? $(stty -a | grep -o -- '-*echo ')\"\n"
+                                "fg\n",
+                                {{"Password: ", "ab\x1a"},
+                                 {"status 148 echo ", ""},  // stopped by SIGTSTP
+                                 {"Password: ", "secret\n"},
+                                 {"Repeat the password: ", "secret\n"}});
+    EXPECT_EQ(r.status, 0) << r.transcript;
+    EXPECT_NE(r.out.find("a encrypted."), std::string::npos) << r.transcript;
+    EXPECT_EQ(r.transcript.find("secret"), std::string::npos) << r.transcript;
+    EXPECT_TRUE(r.echo);
+    const Result d = RunCli(dir, {"--password-stdin", "decrypt", "a.tlk"}, {.input = "secret\n"});
+    EXPECT_EQ(d.status, 0) << d.err;
+}
+
+// Started in the background, a run with its password given draws no progress
+// over the shell's lines, and one that asks waits, stopped, until fg; the
+// terminal's modes are those of that moment, not those a shell's line editor
+// had set when the job started (with them, Enter ends no line).
+TEST(CliTest, StartedInTheBackground) {
+    TempDir dir;
+    WriteAll(dir / "b", "beta");  // the progress line would be drawn as the file is begun
+    WriteAll(dir / "a", "alpha");
+    WriteAll(dir / ".pw", "pw\n");
+    const Result r = RunInShell(dir,
+                                "\"$0\" --password-fd 3 encrypt b 3<.pw &\n"
+                                "wait\n"
+                                "echo \"status $?\"\n"
+                                "stty -icanon -icrnl -echo\n"
+                                "\"$0\" encrypt a &\n"
+                                "wait 2>/dev/null\n"
+                                "jobs -l\n"
+                                "stty icanon icrnl echo\n"
+                                "fg\n",
+                                {{"status 0", ""},
+                                 {"Stopped (tty input)", ""},  // as a read from the background stops a job
+                                 {"Password: ", "pw\r"},
+                                 {"Repeat the password: ", "pw\r"}});
+    EXPECT_EQ(r.status, 0) << r.transcript;
+    const size_t first = r.transcript.find("status 0");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(r.transcript.rfind("b encrypted.", first), std::string::npos) << r.transcript;
+    EXPECT_EQ(r.transcript.rfind("File 1 of 1", first), std::string::npos) << r.transcript;
+    EXPECT_NE(r.transcript.find("tarnlok-cli: The password is asked on the terminal once this job is in the "
+                                "foreground (fg).",
+                                first),
+              std::string::npos)
+        << r.transcript;
+    EXPECT_NE(r.out.find("a encrypted."), std::string::npos) << r.transcript;
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{".pw", "a.tlk", "b.tlk"}));
+}
+
+// What the terminal shows in the end, line by line, for text with carriage
+// returns, line feeds and erasures to the end of the line.
+std::vector<std::string> Screen(const std::string& transcript) {
+    std::vector<std::string> lines(1);
+    size_t column = 0;
+    for (size_t i = 0; i < transcript.size(); ++i) {
+        std::string& line = lines.back();
+        if (transcript.compare(i, 3, "\033[K") == 0) {
+            line.resize(std::min(line.size(), column));
+            i += 2;
+        } else if (transcript[i] == '\r') {
+            column = 0;
+        } else if (transcript[i] == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else {
+            if (column >= line.size()) line.resize(column + 1, ' ');
+            line[column++] = transcript[i];
+        }
+    }
+    return lines;
+}
+
+// With the result lines going to another program that shows them on the
+// terminal (tee), the progress line is gone before each of them arrives.
+TEST(CliTest, ResultLinesThroughAPipeDoNotMeetTheProgressLine) {
+    TempDir dir;
+    WriteAll(dir / "a", "alpha");
+    WriteAll(dir / "b", "beta");
+    WriteAll(dir / ".pw", "pw\n");
+    const Result r =
+        RunOnTerminal(dir, {"-c", "\"$0\" --password-fd 3 encrypt a b 3<.pw | cat", TARNLOK_CLI}, {}, false, "/bin/sh");
+    EXPECT_EQ(r.status, 0) << r.transcript;
+    EXPECT_NE(r.transcript.find("File 1 of 2"), std::string::npos) << r.transcript;
+    EXPECT_EQ(Screen(r.transcript), (std::vector<std::string>{"a encrypted.", "b encrypted.", ""})) << r.transcript;
 }
 
 // Under nohup a hang-up is ignored from the start, and asking for the

@@ -6,7 +6,7 @@ source "$1"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
-touch a.tlk b.txt
+touch a.tlk b.txt C.TLK d.Tlk.txt
 mkdir d
 
 status=0
@@ -17,7 +17,7 @@ check() {
     COMP_CWORD=$(($# - 1))
     COMPREPLY=()
     _tarnlok_cli
-    got=$( ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' ')
+    got=$( ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd ' ')
     if [[ $got != "$want" ]]; then
         echo "tarnlok-cli ${*:2}: offered '$got', expected '$want'" >&2
         status=1
@@ -26,8 +26,8 @@ check() {
 
 check '--password-fd --password-stdin' tarnlok-cli --pass
 check 'decrypt encrypt' tarnlok-cli -v ''
-check 'a.tlk d' tarnlok-cli decrypt ''
-check 'a.tlk b.txt d' tarnlok-cli --password-fd 3 encrypt ''
+check 'C.TLK a.tlk d' tarnlok-cli decrypt ''
+check 'C.TLK a.tlk b.txt d d.Tlk.txt' tarnlok-cli --password-fd 3 encrypt ''
 check '' tarnlok-cli --password-fd ''
 check '' tarnlok-cli encrypt -- -
 exit $status

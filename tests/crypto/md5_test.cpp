@@ -131,6 +131,18 @@ TEST(Md5, EveryVariantGivesThePortableDigest) {
     }
 }
 
+// The variant that Md5Update runs is one that runs here, and the portable one
+// when that is forced (ctest runs the suite once more with
+// TARNLOK_CRYPTO_PORTABLE=1); the digests above went through it.
+TEST(Md5, TheChosenVariantRunsHereAndFollowsAForcedPortableOne) {
+    const CryptoVariant chosen = Md5ChosenVariant();
+    EXPECT_TRUE(CryptoVariantRuns(chosen)) << CryptoVariantName(chosen);
+    EXPECT_NE(chosen, CryptoVariant::kAvx2);  // AVX2 has no MD5 of its own
+    if (ChosenCryptoVariant() == CryptoVariant::kPortable) {
+        EXPECT_EQ(chosen, CryptoVariant::kPortable);
+    }
+}
+
 TEST(DigestStream, ReadsInChunksUntilAReadGivesNothing) {
     VectorSource exact(Pattern(1024));
     uint8_t buffer[kDigestReadSize];

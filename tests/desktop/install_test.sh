@@ -36,11 +36,13 @@ check() {  # check DESCRIPTION COMMAND...
 entry=$(find "$usr/share/applications" -name '*.desktop')
 metainfo=$(find "$usr/share/metainfo" -name '*.metainfo.xml')
 id=$(basename "$entry" .desktop)
-expect_files() {
-    local missing=0 f
-    for f in "$@"; do [[ -f $usr/$f ]] || { echo "missing: /usr/$f"; missing=1; }; done
+expect_files_in() {  # expect_files_in ROOT FILE...
+    local root=$1 missing=0 f
+    shift
+    for f in "$@"; do [[ -f $root/$f ]] || { echo "missing: $root/$f"; missing=1; }; done
     return $missing
 }
+expect_files() { expect_files_in "$usr" "$@"; }
 icons=()
 for size in 16 24 32 48 64 128 256; do
     icons+=("share/icons/hicolor/${size}x${size}/apps/$id.png"
@@ -53,12 +55,21 @@ check "installed files" expect_files bin/tarnlok bin/tarnlok-cli \
     share/bash-completion/completions/tarnlok-cli share/zsh/vendor-completions/_tarnlok-cli \
     share/doc/tarnlok/copyright share/doc/tarnlok/changelog.gz
 
-# The entry starts the program with the files and names the icon and type.
+# The entry starts the program with the files, names the icon and type, and
+# the window class by which a dock knows the window as the entry's.
 entry_names() {
     grep -qx 'Exec=tarnlok %F' "$entry" && grep -qx "Icon=$id" "$entry" &&
-        grep -qx 'MimeType=application/x-tarnlok;' "$entry"
+        grep -qx 'MimeType=application/x-tarnlok;' "$entry" && grep -qx 'StartupWMClass=tarnlok' "$entry"
 }
-check "desktop entry: Exec, Icon and MimeType" entry_names
+check "desktop entry: Exec, Icon, MimeType and StartupWMClass" entry_names
+
+# Under another prefix the zsh completion goes where that prefix's zsh looks.
+zsh_elsewhere() {
+    DESTDIR=$work/local cmake --install "$build" --prefix /usr/local >/dev/null &&
+        expect_files_in "$work/local/usr/local" share/zsh/site-functions/_tarnlok-cli &&
+        [[ ! -e $work/local/usr/local/share/zsh/vendor-completions ]]
+}
+check "zsh completion under /usr/local" zsh_elsewhere
 check "desktop-file-validate" desktop-file-validate "$entry"
 check "appstreamcli validate" appstreamcli validate --no-net "$metainfo"
 
