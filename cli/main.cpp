@@ -6,6 +6,7 @@
 #include "cli/signals.h"
 #include "engine/batch.h"
 #include "engine/digester.h"
+#include "engine/leftovers.h"
 #include "engine/settings.h"
 #include "platform/file.h"
 
@@ -143,19 +144,28 @@ std::string AsSentence(std::string message) {
     return message;
 }
 
+// The engine's messages, each a line on standard error. "Error..." names
+// no file: its line, with the file and the cause, comes with the file's
+// outcome (StdoutLog::FileEnded).
 class StderrMessages : public MessageBoxService {
 public:
     int ShowMessageBox(const std::string& text, MessageKind, MessageButtons, int) override {
-        TheConsole().Message(text);
+        if (text == "Error...") {
+            failurePending = true;
+        } else {
+            TheConsole().Message(text);
+        }
         return 1;  // OK
     }
+    bool failurePending = false;
 };
 
 // Result lines go to standard output as the files are done, names quoted
 // where they would not stay on one line.
 class StdoutLog : public ResultLog {
 public:
-    StdoutLog(RunProgress& progress, bool quiet) : progress_(progress), quiet_(quiet) {}
+    StdoutLog(RunProgress& progress, StderrMessages& messages, bool encrypt, bool quiet)
+        : progress_(progress), messages_(messages), encrypt_(encrypt), quiet_(quiet) {}
     void Clear() override {}
     void Append(const std::string& line) override {
         progress_.FileFinished();
@@ -169,9 +179,22 @@ public:
         }
         TheConsole().Write(QuoteName(line) + "\n");
     }
+    void FileEnded(const FileReport& report) override {
+        if (report.outcome == FileOutcome::NotTried) notTried.push_back(report.path);
+        if (report.outcome == FileOutcome::Failed && messages_.failurePending) {
+            messages_.failurePending = false;
+            TheConsole().Message("File " + QuotePath(report.path) +
+                                 (encrypt_ ? " was not encrypted" : " was not decrypted") +
+                                 (report.reason.empty() ? "." : ", because " + report.reason));
+        }
+    }
+    // The files that a run ended before.
+    std::vector<std::string> notTried;
 
 private:
     RunProgress& progress_;
+    StderrMessages& messages_;
+    bool encrypt_;
     bool quiet_;
 };
 
@@ -198,15 +221,17 @@ int Run(int argc, char** argv) {
     console.KnowPaths(settings.files);
     const EngineSettings engineSettings = LoadEngineSettings();
 
-    // Files that cannot be read or do not suit the action are named and
-    // skipped; the rest are worked on.
+    // What interrupted runs left beside the files is cleared first. Files
+    // that cannot be read or do not suit the action are named and skipped;
+    // the rest are worked on.
     StderrMessages messages;
+    ClearLeftovers(settings.files, messages);
     std::vector<std::string> files;
     size_t skipped = 0;
     for (const auto& path : settings.files) {
         std::vector<std::string> one{path};
         try {
-            FilterSelection(one, settings.encrypt, messages);
+            FilterSelection(one, settings.encrypt, messages, false);
         } catch (const FileError& e) {
             console.Message(AsSentence(e.what()));
             one.clear();
@@ -229,11 +254,25 @@ int Run(int argc, char** argv) {
                          {.encrypt = settings.encrypt,
                           .bar = !settings.quiet && isatty(STDERR_FILENO) == 1,
                           .verbose = settings.verbose});
-    StdoutLog log(progress, settings.quiet);
+    StdoutLog log(progress, messages, settings.encrypt, settings.quiet);
     Md5FileDigester digester;
     BatchCounts counts;
     try {
         counts = RunBatch(files, settings.encrypt, password.text(), progress, log, messages, digester, engineSettings);
+    } catch (const std::exception& e) {
+        // An error that dooms the rest of the run: its message names the
+        // file and the cause; the files after it are named as not tried.
+        progress.Close();
+        console.Message(AsSentence(e.what()));
+        if (!log.notTried.empty()) {
+            std::string list;
+            for (const auto& path : log.notTried) list += (list.empty() ? "" : ", ") + QuotePath(path);
+            console.Message("The run ended there; " +
+                            std::string(log.notTried.size() == 1 ? "this file was" : "these files were") +
+                            " not tried: " + list + ".");
+        }
+        if (StopSignal() != 0) EndBySignal(StopSignal());
+        return kExitFailed;
     } catch (...) {
         progress.Close();
         throw;

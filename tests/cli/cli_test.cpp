@@ -347,7 +347,10 @@ TEST(CliTest, AFileThatCannotBeReplacedEndsWithStatus3) {
     const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a", "b"}, {.input = "pw\n"});
     test::SetImmutable(dir / "a", false);
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "tarnlok-cli: Error...\n");
+    // The window's bare "Error..." becomes a line that names the file and the cause.
+    EXPECT_EQ(r.err, "tarnlok-cli: File \"" + (dir / "a") +
+                         "\" was not encrypted, because its new contents could not take its place: Operation not "
+                         "permitted.\n");
     EXPECT_EQ(r.out, "b encrypted.\n");
     EXPECT_EQ(ReadAll(dir / "a"), "alpha");
 }

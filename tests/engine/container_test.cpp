@@ -48,7 +48,7 @@ protected:
     }
     ProcessOutcome Process(bool encrypt, const std::string& password, const std::string& path,
                            const EngineSettings& with) {
-        return ProcessFile(encrypt, password, path, path + ".tmp", observer, log, digester, with);
+        return ProcessFile(encrypt, password, path, observer, log, digester, with);
     }
     std::string Refusal(bool encrypt, const std::string& path) {
         return RefusalOf([&] { return Process(encrypt, "secret", path); });
@@ -98,11 +98,11 @@ TEST_P(WorkingFileKindTest, EncryptAndDecryptRenameAndLog) {
     observer.onPump = [&] { namesWhileWorking = dir.Names(); };
     const std::string encrypted = MakeEncrypted("a.txt", plain);
     using Names = std::vector<std::string>;
-    EXPECT_EQ(namesWhileWorking, (Unnamed() ? Names{"a.txt"} : Names{"a.txt", "a.txt.tmp"}));
+    EXPECT_EQ(namesWhileWorking, (Unnamed() ? Names{"a.txt"} : Names{".a.txt.tlk.tarnlok-new", "a.txt"}));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt.tlk"});
     EXPECT_EQ(Process(false, "secret", encrypted), pfDone);
     // Decrypting reads the container in place: no copy of it.
-    EXPECT_EQ(namesWhileWorking, (Unnamed() ? Names{"a.txt.tlk"} : Names{"a.txt.tlk", "a.txt.tlk.tmp"}));
+    EXPECT_EQ(namesWhileWorking, (Unnamed() ? Names{"a.txt.tlk"} : Names{".a.txt.tarnlok-new", "a.txt.tlk"}));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(ReadAll(dir / "a.txt"), plain);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"a.txt encrypted.", "a.txt.tlk decrypted."}));
@@ -170,13 +170,10 @@ TEST_F(ContainerTest, SignatureNeedsMoreThanTheTrailer) {
         WriteAll(dir / "f", c.contents);
         EXPECT_EQ(HasSignature(dir / "f"), c.signed_) << c.contents.size();
     }
+    // Signed but too short for a cipher section: damaged, and named.
     WriteAll(dir / "f", "x" + trailer);
-    try {
-        Process(false, "secret", dir / "f");
-        FAIL() << "no error";
-    } catch (const ECipherException& e) {
-        EXPECT_STREQ(e.what(), "Invalid file format");
-    }
+    EXPECT_EQ(Refusal(false, dir / "f"),
+              "File \"" + (dir / "f") + "\" was not decrypted, because it is damaged: Invalid file format.");
     EXPECT_EQ(ReadAll(dir / "f"), "x" + trailer);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"f"});
 }
@@ -245,8 +242,6 @@ TEST_P(WorkingFileKindTest, ExistingWorkingNamesAreNeverTouched) {
     EXPECT_EQ(ReadAll(dir / "a.1.tmp"), "mine 2");
     EXPECT_EQ(ReadAll(dir / "a.tlk.tmp"), "mine 3");
     EXPECT_EQ(ReadAll(dir / "a.tlk.ttt"), "mine 4");
-    EXPECT_EQ(FreeWorkingName(dir / "a.tmp"), dir / "a.2.tmp");
-    EXPECT_EQ(FreeWorkingName(dir / "b.tmp"), dir / "b.tmp");
 }
 
 // Seen on the named working file, the one that can be looked at.
@@ -258,7 +253,7 @@ TEST_F(ContainerTest, WrittenFilesKeepTheOriginalsPermissionsAndAreNeverWider) {
     std::vector<mode_t> whileWritten;
     observer.onPump = [&] {
         for (const auto& name : dir.Names()) {
-            if (name.find(".tmp") != std::string::npos) whileWritten.push_back(test::ModeOf(dir / name));
+            if (name.find(".tarnlok-new") != std::string::npos) whileWritten.push_back(test::ModeOf(dir / name));
         }
     };
     EXPECT_EQ(Process(true, "secret", dir / "a"), pfDone);
@@ -397,9 +392,8 @@ TEST_F(ContainerTest, TwoRunsNeverWorkOnOneFileAtOnce) {
             RecordingObserver otherObserver;
             VectorResultLog otherLog;
             Md5FileDigester otherDigester;
-            second = RefusalOf([&] {
-                return ProcessFile(encrypt, "secret", path, path + ".tmp", otherObserver, otherLog, otherDigester);
-            });
+            second =
+                RefusalOf([&] { return ProcessFile(encrypt, "secret", path, otherObserver, otherLog, otherDigester); });
         };
         EXPECT_EQ(Process(encrypt, "secret", path), pfDone);
         EXPECT_EQ(second, "File \"" + path + "\" was not " + (encrypt ? "encrypted" : "decrypted") +
@@ -492,7 +486,7 @@ TEST_F(SmallDiskTest, AFullDiskLeavesNothingBehindInEitherDirection) {
     {
         TempDir elsewhere;
         WriteAll(elsewhere / "x", plain);
-        ASSERT_EQ(ProcessFile(true, "secret", elsewhere / "x", elsewhere / "x.tmp", observer, log, digester), pfDone);
+        ASSERT_EQ(ProcessFile(true, "secret", elsewhere / "x", observer, log, digester), pfDone);
         encrypted = ReadAll(elsewhere / "x.tlk");
     }
     for (const bool unnamed : {true, false}) {

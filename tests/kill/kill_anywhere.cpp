@@ -1,24 +1,27 @@
 // Kills tarnlok-cli anywhere and checks that no file was lost.
 //
 // A folder holds the user's files (several sizes, mode 0640) and some files
-// of the user's own that bear working names. Each run encrypts or decrypts
-// the files that are in one state, and is killed with SIGKILL at a random
-// moment or when it enters one chosen system call (strace -e inject). After
-// every run:
+// of the user's own that bear the working names of earlier versions. Each
+// run encrypts or decrypts the files that are in one state, and is killed
+// with SIGKILL at a random moment or when it enters one chosen system call
+// (strace -e inject). After every run:
 //   - each file is whole: under its plain name with its own bytes, or under
 //     its .tlk name as a container that decrypts to them (or both);
 //   - the user's other files are untouched;
 //   - no permission is wider than the original's;
-//   - no working file is left (with --named, where unnamed files are played
-//     away: a leftover is counted, must have no wider permissions than the
-//     file and, when left by an encryption, hold no plain text; it is then
-//     removed).
+//   - what the kill left beside the files is counted: it must have no wider
+//     permissions than the file and, when a working file of an encryption,
+//     hold no plain text.
+// Then the same command runs again, unkilled: afterwards every file it names
+// is finished (under its new name alone) and nothing else is left.
 //
-// Prints the figures and exits 1 when anything was lost, widened, or (unnamed
-// working files) left behind.
+// Prints the figures and exits 1 when anything was lost, widened, left after
+// the second run, or not finished by it.
 //
-//   kill_anywhere --cli PATH [--preload LIB --named] [--runs N] [--seed S]
-//                 [--large] [--verbose]
+//   kill_anywhere --cli PATH [--preload LIB --named] [--folder DIR] [--runs N]
+//                 [--seed S] [--large] [--verbose]
+// --folder puts the files in DIR (a mount of another file system) instead
+// of a temporary folder.
 #include "crypto/keyderive.h"
 #include "engine/container.h"
 #include "engine/transform.h"
@@ -63,6 +66,7 @@ const char* const kSyscalls[] = {"openat", "write", "pread64", "fsync",  "fchmod
 struct Options {
     std::string cli;
     std::string preload;
+    std::string folder;
     bool named = false;
     int runs = 100;
     uint32_t seed = 1;
@@ -79,7 +83,9 @@ struct Figures {
     int losses = 0;
     int widened = 0;
     int leftovers = 0;
-    int badLeftovers = 0;  // wider permissions, or plain text left by an encryption
+    int badLeftovers = 0;  // wider permissions, or plain text in a working file of an encryption
+    int leftoversAfterRerun = 0;
+    int unfinished = 0;  // files the second run did not finish
 };
 
 struct UserFile {
@@ -110,7 +116,8 @@ class KillRun {
 public:
     explicit KillRun(const Options& options) : options_(options), random_(options.seed) {
         root_ = temp_.path();
-        folder_ = root_ + "/files";
+        folder_ = (options.folder.empty() ? root_ : options.folder) + "/files";
+        std::filesystem::remove_all(folder_);
         std::filesystem::create_directory(folder_);
         WriteAll(root_ + "/password", std::string(kPassword) + "\n");
         std::filesystem::create_directory(root_ + "/config");
@@ -259,6 +266,9 @@ private:
             if (Killed(status)) ++figures_.syscallKills;
         }
         Check(encrypt, Killed(status));
+        // The same command again finishes what the kill interrupted.
+        Wait(Start(Untraced(cli)));
+        CheckFinished(encrypt, files);
     }
 
     void Lost(const std::string& what) {
@@ -275,14 +285,22 @@ private:
         }
     }
 
+    // The names the user's files and the user's other files have.
+    std::set<std::string> KnownNames() const {
+        std::set<std::string> known;
+        for (const UserFile& f : files_) {
+            known.insert(f.name);
+            known.insert(f.name + kEncryptedExtension);
+        }
+        for (const auto& [name, contents] : bystanders_) known.insert(name);
+        return known;
+    }
+
     void Check(bool encrypt, bool killed) {
         ++figures_.runs;
         if (killed) ++figures_.kills;
-        std::set<std::string> known;
         for (const UserFile& f : files_) {
             const std::string encryptedName = f.name + kEncryptedExtension;
-            known.insert(f.name);
-            known.insert(encryptedName);
             const bool hasPlain = FileExists(Path(f.name));
             const bool hasEncrypted = FileExists(Path(encryptedName));
             const int lossesBefore = figures_.losses;
@@ -299,15 +317,13 @@ private:
                 WriteAll(Path(f.name), f.plain);
                 chmod(Path(f.name).c_str(), kUserMode);
             } else if (hasPlain && hasEncrypted) {
-                // Both whole; the user keeps one of them.
                 ++figures_.bothNames;
-                unlink(Path(encryptedName).c_str());
             }
         }
         for (const auto& [name, contents] : bystanders_) {
-            known.insert(name);
             if (!FileExists(Path(name)) || ReadAll(Path(name)) != contents) Lost("the user's \"" + name + "\" changed");
         }
+        const std::set<std::string> known = KnownNames();
         for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
             const std::string name = entry.path().filename().string();
             if (known.count(name) != 0) continue;
@@ -315,15 +331,45 @@ private:
             struct stat st{};
             lstat(entry.path().c_str(), &st);
             bool bad = (st.st_mode & 07777 & ~kUserMode) != 0;
-            if (encrypt) {
+            // A working file of an encryption holds cipher text only; a file
+            // moved aside is the user's own.
+            if (encrypt && name.find(".tarnlok-new") != std::string::npos) {
                 const std::string left = ReadAll(entry.path().string());
                 for (const UserFile& f : files_) {
                     if (f.plain.size() >= 64 && left.size() >= 64 && left.compare(0, 64, f.plain, 0, 64) == 0) bad = true;
                 }
             }
             if (bad) ++figures_.badLeftovers;
-            std::fprintf(stderr, "run %d: left behind: \"%s\" (%lld bytes, mode %o)%s\n", figures_.runs, name.c_str(),
-                         static_cast<long long>(st.st_size), st.st_mode & 07777, bad ? ", which it must not be" : "");
+            if (options_.verbose || bad) {
+                std::fprintf(stderr, "run %d: left behind: \"%s\" (%lld bytes, mode %o)%s\n", figures_.runs,
+                             name.c_str(), static_cast<long long>(st.st_size), st.st_mode & 07777,
+                             bad ? ", which it must not be" : "");
+            }
+        }
+    }
+
+    // After the same command ran again: every file it named is under its new
+    // name alone, whole, and nothing else is in the folder.
+    void CheckFinished(bool encrypt, const std::vector<std::string>& files) {
+        Check(encrypt, false);
+        --figures_.runs;
+        for (const std::string& path : files) {
+            const std::string name = path.substr(folder_.size() + 1);
+            const std::string plain = encrypt ? name : name.substr(0, name.size() - 4);
+            const std::string done = encrypt ? name + kEncryptedExtension : plain;
+            const std::string old = encrypt ? plain : name;
+            if (!FileExists(Path(done)) || FileExists(Path(old))) {
+                ++figures_.unfinished;
+                std::fprintf(stderr, "run %d: the second run did not finish \"%s\"\n", figures_.runs, name.c_str());
+                if (FileExists(Path(old))) unlink(Path(done).c_str());  // the next runs start from one state
+            }
+        }
+        const std::set<std::string> known = KnownNames();
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            const std::string name = entry.path().filename().string();
+            if (known.count(name) != 0) continue;
+            ++figures_.leftoversAfterRerun;
+            std::fprintf(stderr, "run %d: left after the second run: \"%s\"\n", figures_.runs, name.c_str());
             std::filesystem::remove(entry.path());
         }
     }
@@ -357,6 +403,7 @@ int main(int argc, char** argv) {
         };
         if (arg == "--cli") options.cli = value();
         else if (arg == "--preload") options.preload = value();
+        else if (arg == "--folder") options.folder = value();
         else if (arg == "--named") options.named = true;
         else if (arg == "--runs") options.runs = std::stoi(value());
         else if (arg == "--seed") options.seed = static_cast<uint32_t>(std::stoul(value()));
@@ -382,11 +429,14 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     KillRun run(options);
     const Figures f = run.Run();
-    std::printf("%s working files, seed %u: %d runs, %d killed (%d at a random moment, %d at a system call), "
-                "%d left with both names, %d losses, %d wider permissions, %d leftovers (%d holding what they "
-                "must not)\n",
-                options.named ? "named" : "unnamed", options.seed, f.runs, f.kills, f.timedKills, f.syscallKills,
-                f.bothNames, f.losses, f.widened, f.leftovers, f.badLeftovers);
-    const bool failed = f.losses > 0 || f.widened > 0 || f.badLeftovers > 0 || (!options.named && f.leftovers > 0);
+    std::printf(
+        "%s working files%s%s, seed %u: %d runs, %d killed (%d at a random moment, %d at a system call), "
+        "%d left with both names, %d losses, %d wider permissions, %d leftovers after the kill (%d holding "
+        "what they must not), %d leftovers and %d unfinished files after the same command again\n",
+        options.named ? "named" : "unnamed", options.folder.empty() ? "" : " in ", options.folder.c_str(), options.seed,
+        f.runs, f.kills, f.timedKills, f.syscallKills, f.bothNames, f.losses, f.widened, f.leftovers, f.badLeftovers,
+        f.leftoversAfterRerun, f.unfinished);
+    const bool failed =
+        f.losses > 0 || f.widened > 0 || f.badLeftovers > 0 || f.leftoversAfterRerun > 0 || f.unfinished > 0;
     return failed ? 1 : 0;
 }
