@@ -17,10 +17,10 @@ seed=${2:-1}
 build=${3:-build}
 command -v strace > /dev/null || { echo "strace is missing (Debian package \"strace\")." >&2; exit 1; }
 [[ -f $build/CMakeCache.txt ]] || CMAKE_CXX_COMPILER_LAUNCHER=ccache cmake -S . -B "$build" > /dev/null
-cmake --build "$build" -j2 --target tarnlok-cli kill_anywhere no_tmpfile > /dev/null
+cmake --build "$build" -j2 --target tarnlok-cli kill_anywhere fs_faults > /dev/null
 
 status=0
 "$build/kill_anywhere" --cli "$build/tarnlok-cli" --runs "$runs" --seed "$seed" --large || status=1
-"$build/kill_anywhere" --cli "$build/tarnlok-cli" --preload "$build/tests/kill/libno_tmpfile.so" --named \
+"$build/kill_anywhere" --cli "$build/tarnlok-cli" --preload "$build/tests/support/libfs_faults.so" --named \
   --runs $(( (runs + 2) / 3 )) --seed "$((seed + 1))" --large || status=1
 exit $status

@@ -20,8 +20,9 @@
 //
 //   kill_anywhere --cli PATH [--preload LIB --named] [--folder DIR] [--runs N]
 //                 [--seed S] [--large] [--verbose]
-// --folder puts the files in DIR (a mount of another file system) instead
-// of a temporary folder.
+// --preload names the library of tests/support/fs_faults.cpp, which plays a
+// file system without unnamed files for --named. --folder puts the files in DIR (a mount of another file system)
+// instead of a temporary folder.
 #include "crypto/keyderive.h"
 #include "engine/container.h"
 #include "engine/transform.h"
@@ -195,7 +196,9 @@ private:
         std::vector<std::string> args = {"strace", "-o", options_.verbose ? root_ + "/trace" : "/dev/null",
                                          "-e", "trace=" + syscall};
         if (!extra.empty()) args.insert(args.end(), {"-e", extra});
-        if (options_.named) args.insert(args.end(), {"-E", "LD_PRELOAD=" + options_.preload});
+        if (options_.named) {
+            args.insert(args.end(), {"-E", "LD_PRELOAD=" + options_.preload, "-E", "TARNLOK_FS_FAULTS=no-tmpfile"});
+        }
         args.push_back("--");
         args.insert(args.end(), cli.begin(), cli.end());
         return args;
@@ -203,7 +206,7 @@ private:
 
     std::vector<std::string> Untraced(const std::vector<std::string>& cli) const {
         if (!options_.named) return cli;
-        std::vector<std::string> args = {"env", "LD_PRELOAD=" + options_.preload};
+        std::vector<std::string> args = {"env", "LD_PRELOAD=" + options_.preload, "TARNLOK_FS_FAULTS=no-tmpfile"};
         args.insert(args.end(), cli.begin(), cli.end());
         return args;
     }
