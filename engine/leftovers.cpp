@@ -78,7 +78,14 @@ void ClearFolder(const std::string& path, const std::map<std::string, std::strin
             if (Remove(folder, name)) removed.push_back(name);
             continue;
         }
-        if (meant && !folder.Exists(*meant)) {
+        const auto original = meant ? folder.Status(*meant) : std::nullopt;
+        // A second name of the file under its own: a move by a hard link
+        // that was killed before it removed the old name.
+        if (original && original->id == status.id) {
+            if (Remove(folder, name)) removed.push_back(name);
+            continue;
+        }
+        if (meant && !original) {
             try {
                 if (folder.Move(name, *meant)) {
                     putBack.push_back(*meant);
