@@ -132,6 +132,9 @@ public:
             chmod(path.c_str(), kUserMode);
             files_.push_back(std::move(file));
         }
+        // A file system without permissions (FAT, exFAT) gives every file
+        // its own fixed ones.
+        userMode_ = test::ModeOf(Path(files_[0].name));
         // The user's own files under names the engine would like for its work.
         bystanders_ = {{"file 3.tmp", "mine"}, {"file 4.tlk.tmp", "mine too"}, {"file 5.tlk.ttt", "and mine"}};
         for (const auto& [name, contents] : bystanders_) WriteAll(folder_ + "/" + name, contents);
@@ -282,10 +285,15 @@ private:
     void CheckMode(const std::string& name) {
         struct stat st{};
         if (lstat(Path(name).c_str(), &st) != 0) return;
-        if ((st.st_mode & 07777 & ~kUserMode) != 0) {
+        if ((st.st_mode & 07777 & ~userMode_) != 0) {
             ++figures_.widened;
             std::fprintf(stderr, "run %d: \"%s\" has mode %o\n", figures_.runs, name.c_str(), st.st_mode & 07777);
         }
+    }
+
+    bool Reservation(const std::string& name) const {
+        struct stat st {};
+        return lstat(Path(name).c_str(), &st) == 0 && st.st_size == 0 && FileExists(Path("." + name + ".tarnlok-new"));
     }
 
     // The names the user's files and the user's other files have.
@@ -304,8 +312,14 @@ private:
         if (killed) ++figures_.kills;
         for (const UserFile& f : files_) {
             const std::string encryptedName = f.name + kEncryptedExtension;
-            const bool hasPlain = FileExists(Path(f.name));
-            const bool hasEncrypted = FileExists(Path(encryptedName));
+            // An empty reservation of the new name, beside the working file
+            // that was to take it (file systems without a rename that never
+            // replaces), is what the kill left, not the file.
+            const bool plainReserved = Reservation(f.name);
+            const bool encryptedReserved = Reservation(encryptedName);
+            const bool hasPlain = FileExists(Path(f.name)) && !plainReserved;
+            const bool hasEncrypted = FileExists(Path(encryptedName)) && !encryptedReserved;
+            figures_.leftovers += (plainReserved ? 1 : 0) + (encryptedReserved ? 1 : 0);
             const int lossesBefore = figures_.losses;
             if (!hasPlain && !hasEncrypted) Lost("\"" + f.name + "\" is gone under both names");
             if (hasPlain && ReadAll(Path(f.name)) != f.plain) Lost("\"" + f.name + "\" does not hold its contents");
@@ -333,7 +347,7 @@ private:
             ++figures_.leftovers;
             struct stat st{};
             lstat(entry.path().c_str(), &st);
-            bool bad = (st.st_mode & 07777 & ~kUserMode) != 0;
+            bool bad = (st.st_mode & 07777 & ~userMode_) != 0;
             // A working file of an encryption holds cipher text only; a file
             // moved aside is the user's own.
             if (encrypt && name.find(".tarnlok-new") != std::string::npos) {
@@ -383,6 +397,7 @@ private:
     std::string root_;
     std::string folder_;
     std::vector<UserFile> files_;
+    mode_t userMode_ = kUserMode;
     std::map<std::string, std::string> bystanders_;
     std::map<bool, double> durations_;
     std::map<bool, std::map<std::string, int>> counts_;
@@ -433,12 +448,15 @@ int main(int argc, char** argv) {
     KillRun run(options);
     const Figures f = run.Run();
     std::printf(
-        "%s working files%s%s, seed %u: %d runs, %d killed (%d at a random moment, %d at a system call), "
+        "%s%s, seed %u: %d runs, %d killed (%d at a random moment, %d at a system call), "
         "%d left with both names, %d losses, %d wider permissions, %d leftovers after the kill (%d holding "
         "what they must not), %d leftovers and %d unfinished files after the same command again\n",
-        options.named ? "named" : "unnamed", options.folder.empty() ? "" : " in ", options.folder.c_str(), options.seed,
-        f.runs, f.kills, f.timedKills, f.syscallKills, f.bothNames, f.losses, f.widened, f.leftovers, f.badLeftovers,
-        f.leftoversAfterRerun, f.unfinished);
+        options.named            ? "named working files"
+        : options.folder.empty() ? "unnamed working files"
+                                 : "working files",
+        options.folder.empty() ? "" : (" in " + options.folder).c_str(), options.seed, f.runs, f.kills, f.timedKills,
+        f.syscallKills, f.bothNames, f.losses, f.widened, f.leftovers, f.badLeftovers, f.leftoversAfterRerun,
+        f.unfinished);
     const bool failed =
         f.losses > 0 || f.widened > 0 || f.badLeftovers > 0 || f.leftoversAfterRerun > 0 || f.unfinished > 0;
     return failed ? 1 : 0;
