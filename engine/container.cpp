@@ -137,15 +137,16 @@ struct Job {
 
     const char* Failure() const { return encrypt ? "Cannot encrypt file" : "Cannot decrypt file"; }
 
-    // The open file has the size and modification time it had at the start.
-    bool SourceAsItWas() { return SameContents(source.Status()); }
-    bool SameContents(const FileStatus& now) const {
-        return now.id == original.id && now.size == original.size && now.modified == original.modified;
-    }
+    // The very file that was read, of the size read. Its times are not
+    // looked at here: a rename gives a file a new modification time on
+    // some file systems (FAT through fusefat); a change right before is
+    // seen by LastChecks.
+    bool SameFile(const FileStatus& now) const { return now.id == original.id && now.size == original.size; }
+    bool SourceAsItWas() { return SameFile(source.Status()); }
     // And nothing else was done to it, and its name still leads to it.
     bool Unchanged() {
         const auto named = folder.Status(name);
-        return source.Status().SameState(original) && named && named->id == original.id;
+        return source.Status().SameStateAs(original) && named && named->id == original.id;
     }
 };
 
@@ -184,7 +185,7 @@ void RemoveOldName(Job& job, const std::function<void()>& undo) {
                              ", which it needs for an instant, is taken."};
     }
     const auto under = job.folder.Status(aside);
-    const bool same = under && job.SameContents(*under) && job.SourceAsItWas();
+    const bool same = under && job.SameFile(*under) && job.SourceAsItWas();
     if (!same || !job.folder.StillAtItsPath()) {
         bool back = false;
         try {
@@ -226,7 +227,7 @@ void ReplaceInPlace(Job& job, WorkingFile& working) {
     try {
         if (working.ExchangeWithFinal()) {
             const auto old = working.OldStatus();
-            const bool same = old && job.SameContents(*old) && job.SourceAsItWas();
+            const bool same = old && job.SameFile(*old) && job.SourceAsItWas();
             if (!same || !job.folder.StillAtItsPath()) {
                 working.ExchangeBack();
                 if (!same) throw Changed(job.encrypt, job.path);

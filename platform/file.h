@@ -70,6 +70,9 @@ struct FileTime {
     int64_t seconds = 0;
     int64_t nanoseconds = 0;
     bool operator==(const FileTime&) const = default;
+    bool After(const FileTime& other) const {
+        return seconds != other.seconds ? seconds > other.seconds : nanoseconds > other.nanoseconds;
+    }
 };
 
 enum class FileKind { Regular, Link, Folder, Other };
@@ -92,9 +95,13 @@ struct FileStatus {
     uint64_t links = 1;
     FileOwnership ownership;
 
-    // The same file with the same size and times.
-    bool SameState(const FileStatus& other) const {
-        return id == other.id && size == other.size && modified == other.modified && changed == other.changed;
+    // The same file, with the same size and times that have not moved on
+    // since `earlier`. A time may come back rounded down: file systems that
+    // keep coarser times (FAT: two seconds) give them so once the system's
+    // cache of a file just written has expired; a change moves it on.
+    bool SameStateAs(const FileStatus& earlier) const {
+        return id == earlier.id && size == earlier.size && !modified.After(earlier.modified) &&
+               !changed.After(earlier.changed);
     }
 };
 

@@ -223,6 +223,9 @@ TEST_P(ForeignFsTest, FilesGoBothWaysAndAKeptNameKeepsIt) {
     WriteAll(At("empty"), "");
     WriteAll(At("thirteen"), kThirteen);
     WriteAll(At("big.bin"), big);
+    // A file from long before: a rename gives it a new time on some of these.
+    std::filesystem::last_write_time(At("thirteen"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
     Result r = Cli(folder_, "encrypt empty thirteen big.bin");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "empty encrypted.\nthirteen encrypted.\nbig.bin encrypted.\n");
