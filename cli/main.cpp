@@ -20,6 +20,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,10 @@ int main(int argc, char** argv) {
         console.Message(AsSentence(e.what()));
         std::fputs("Try 'tarnlok-cli --help' for more information.\n", stderr);
         return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        console.Message("There was not enough memory.");
+        if (StopSignal() != 0) EndBySignal(StopSignal());
+        return kExitFailed;
     } catch (const std::exception& e) {
         console.Message(AsSentence(e.what()));
         if (StopSignal() != 0) EndBySignal(StopSignal());
