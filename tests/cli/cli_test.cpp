@@ -88,6 +88,7 @@ pid_t StartCli(const TempDir& dir, const std::vector<std::string>& args, const O
             setenv("TARNLOK_FS_FAULTS", options.faults.c_str(), 1);
         }
         if (!options.wrapper.empty()) {
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the leak check cannot run under ptrace
             std::vector<std::string> all(options.wrapper.begin() + 1, options.wrapper.end());
             all.push_back(TARNLOK_CLI);
             all.insert(all.end(), args.begin(), args.end());
