@@ -223,9 +223,11 @@ TEST_P(ForeignFsTest, FilesGoBothWaysAndAKeptNameKeepsIt) {
     WriteAll(At("empty"), "");
     WriteAll(At("thirteen"), kThirteen);
     WriteAll(At("big.bin"), big);
-    // A file from long before: a rename gives it a new time on some of these.
-    std::filesystem::last_write_time(At("thirteen"),
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+    // A file from long before, as the file system itself tells it once the
+    // kernel's cache of its attributes (a second) has expired: a rename
+    // gives it a new time on some of these.
+    ASSERT_EQ(std::system(("touch -d '2 hours ago' " + Quote(At("thirteen"))).c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     Result r = Cli(folder_, "encrypt empty thirteen big.bin");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "empty encrypted.\nthirteen encrypted.\nbig.bin encrypted.\n");
