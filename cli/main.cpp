@@ -6,6 +6,7 @@
 #include "cli/signals.h"
 #include "engine/batch.h"
 #include "engine/digester.h"
+#include "engine/leftovers.h"
 #include "engine/settings.h"
 #include "platform/file.h"
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -160,12 +162,20 @@ std::string AsSentence(std::string message) {
     return message;
 }
 
+// The engine's messages, each a line on standard error. "Error..." names
+// no file: its line, with the file and the cause, comes with the file's
+// outcome (StdoutLog::FileEnded).
 class StderrMessages : public MessageBoxService {
 public:
     int ShowMessageBox(const std::string& text, MessageKind, MessageButtons, int) override {
-        TheConsole().Message(text);
+        if (text == "Error...") {
+            failurePending = true;
+        } else {
+            TheConsole().Message(text);
+        }
         return 1;  // OK
     }
+    bool failurePending = false;
 };
 
 // Result lines go to standard output as the files are done, each naming the
@@ -174,9 +184,9 @@ public:
 class StdoutLog : public ResultLog {
 public:
     // `files` are the paths worked on, `given` the same files as given.
-    StdoutLog(RunProgress& progress, const std::vector<std::string>& files, const std::vector<std::string>& given,
-              bool quiet)
-        : progress_(progress), files_(files), given_(given), quiet_(quiet) {}
+    StdoutLog(RunProgress& progress, StderrMessages& messages, const std::vector<std::string>& files,
+              const std::vector<std::string>& given, bool encrypt, bool quiet)
+        : progress_(progress), messages_(messages), files_(files), given_(given), encrypt_(encrypt), quiet_(quiet) {}
     void Clear() override {}
     void Append(const std::string& line) override {
         progress_.FileFinished();
@@ -190,6 +200,17 @@ public:
         }
         TheConsole().Write(QuoteName(line) + "\n");
     }
+    void FileEnded(const FileReport& report) override {
+        if (report.outcome == FileOutcome::NotTried) notTried.push_back(report.path);
+        if (report.outcome == FileOutcome::Failed && messages_.failurePending) {
+            messages_.failurePending = false;
+            TheConsole().Message("File " + QuotePath(report.path) +
+                                 (encrypt_ ? " was not encrypted" : " was not decrypted") +
+                                 (report.reason.empty() ? "." : ", because " + report.reason));
+        }
+    }
+    // The files that a run ended before.
+    std::vector<std::string> notTried;
 
 private:
     // The current file's name as given, when `name` is the one the engine
@@ -201,8 +222,10 @@ private:
     }
 
     RunProgress& progress_;
+    StderrMessages& messages_;
     const std::vector<std::string>& files_;
     const std::vector<std::string>& given_;
+    bool encrypt_;
     bool quiet_;
 };
 
@@ -229,9 +252,11 @@ int Run(int argc, char** argv) {
     console.KnowPaths(settings.files);
     const EngineSettings engineSettings = LoadEngineSettings();
 
-    // Files that cannot be read or do not suit the action are named and
-    // skipped; the rest are worked on.
+    // What interrupted runs left beside the files is cleared first. Files
+    // that cannot be read or do not suit the action are named and skipped;
+    // the rest are worked on.
     StderrMessages messages;
+    ClearLeftovers(settings.files, messages);
     std::vector<std::string> files;
     std::vector<std::string> given;
     size_t skipped = 0;
@@ -239,7 +264,7 @@ int Run(int argc, char** argv) {
         const std::string& path = settings.files[i];
         std::vector<std::string> one{path};
         try {
-            FilterSelection(one, settings.encrypt, messages);
+            FilterSelection(one, settings.encrypt, messages, false);
         } catch (const FileError& e) {
             console.Message(AsSentence(e.what()));
             one.clear();
@@ -263,11 +288,25 @@ int Run(int argc, char** argv) {
                          {.encrypt = settings.encrypt,
                           .bar = !settings.quiet && isatty(STDERR_FILENO) == 1,
                           .verbose = settings.verbose});
-    StdoutLog log(progress, files, given, settings.quiet);
+    StdoutLog log(progress, messages, files, given, settings.encrypt, settings.quiet);
     Md5FileDigester digester;
     BatchCounts counts;
     try {
         counts = RunBatch(files, settings.encrypt, password.text(), progress, log, messages, digester, engineSettings);
+    } catch (const std::exception& e) {
+        // An error that dooms the rest of the run: its message names the
+        // file and the cause; the files after it are named as not tried.
+        progress.Close();
+        console.Message(AsSentence(e.what()));
+        if (!log.notTried.empty()) {
+            std::string list;
+            for (const auto& path : log.notTried) list += (list.empty() ? "" : ", ") + QuotePath(path);
+            console.Message("The run ended there; " +
+                            std::string(log.notTried.size() == 1 ? "this file was" : "these files were") +
+                            " not tried: " + list + ".");
+        }
+        if (StopSignal() != 0) EndBySignal(StopSignal());
+        return kExitFailed;
     } catch (...) {
         progress.Close();
         throw;
@@ -316,6 +355,10 @@ int main(int argc, char** argv) {
         console.Message(AsSentence(e.what()));
         std::fputs("Try 'tarnlok-cli --help' for more information.\n", stderr);
         return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        console.Message("There was not enough memory.");
+        if (StopSignal() != 0) EndBySignal(StopSignal());
+        return kExitFailed;
     } catch (const std::exception& e) {
         console.Message(AsSentence(e.what()));
         if (StopSignal() != 0) EndBySignal(StopSignal());

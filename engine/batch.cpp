@@ -1,10 +1,11 @@
 #include "engine/batch.h"
 
 #include "engine/container.h"
-
-#include <sys/stat.h>
+#include "engine/leftovers.h"
+#include "platform/file.h"
 
 #include <exception>
+#include <new>
 #include <set>
 #include <utility>
 
@@ -18,32 +19,40 @@ void Warn(MessageBoxService& messages, const std::string& text) {
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// A message as the window shows it: a full stop is added after a last
+// character that comes after "." in the character table.
+std::string AsSentence(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') message += '.';
+    return message;
+}
+
 // For each entry, whether an earlier entry names the same file (the same
 // name, or another name of it), as the files are at the start of the run.
 std::vector<bool> NamedBefore(const std::vector<std::string>& files) {
     std::vector<bool> repeated(files.size(), false);
-    std::set<std::pair<dev_t, ino_t>> seen;
+    std::set<std::pair<uint64_t, uint64_t>> seen;
     for (size_t i = 0; i < files.size(); ++i) {
-        struct stat st{};
-        if (lstat(files[i].c_str(), &st) == 0) repeated[i] = !seen.insert({st.st_dev, st.st_ino}).second;
+        if (const auto status = StatusOf(files[i])) {
+            repeated[i] = !seen.insert({status->id.volume, status->id.node}).second;
+        }
     }
     return repeated;
 }
 
 }  // namespace
 
-void FilterSelection(std::vector<std::string>& files, bool encrypt, MessageBoxService& messages) {
+void FilterSelection(std::vector<std::string>& files, bool encrypt, MessageBoxService& messages, bool clearLeftovers) {
+    if (clearLeftovers) ClearLeftovers(files, messages);
     size_t index = 0;
     while (index < files.size()) {
         const std::string& path = files[index];
-        struct stat st{};
         std::string refusal;
         // Only regular files are rewritten in place; a link is not followed,
         // since replacing the link would leave the contents where they were.
-        const bool known = lstat(path.c_str(), &st) == 0;
-        if (known && S_ISLNK(st.st_mode)) {
+        const auto status = StatusOf(path);
+        if (status && status->kind == FileKind::Link) {
             refusal = "File " + Quoted(path) + " is a symbolic link. Pick the file it points to.";
-        } else if (known && !S_ISREG(st.st_mode)) {
+        } else if (status && status->kind != FileKind::Regular) {
             refusal = "File " + Quoted(path) + " is not a regular file.";
         } else {
             const bool signed_ = HasSignature(path);
@@ -99,14 +108,31 @@ BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const 
                 continue;
             }
             ProcessOutcome outcome;
+            std::string failure;
             try {
-                outcome = ProcessFile(encrypt, password, path, path + ".tmp", observer, log, digester, settings);
+                outcome = ProcessFile(encrypt, password, path, observer, log, digester, settings, &failure);
             } catch (const EFileRefused& refusal) {
                 ++counts.errors;
                 ++counts.refused;
                 Warn(messages, refusal.what());
                 tell(FileOutcome::Refused, refusal.Reason());
                 continue;
+            } catch (const FileError& e) {
+                // A full disk or quota and a lack of memory doom the rest of
+                // the run; anything else is this file's own failure.
+                const std::string cause = AsSentence(e.Error() != 0 ? e.Cause() : e.what());
+                if (e.Fault() == FileFault::Full || e.Fault() == FileFault::NoMemory) {
+                    tell(FileOutcome::Failed, cause);
+                    throw;
+                }
+                ++counts.errors;
+                messages.ShowMessageBox(AsSentence(e.what()), MessageKind::Error, ButtonSet(mbOK), 0);
+                tell(FileOutcome::Failed, cause);
+                continue;
+            } catch (const std::bad_alloc&) {
+                tell(FileOutcome::Failed, "There was not enough memory.");
+                throw std::runtime_error(std::string(encrypt ? "Cannot encrypt file " : "Cannot decrypt file ") +
+                                         Quoted(path) + ". There was not enough memory; the run ended there.");
             } catch (const std::exception& e) {
                 tell(FileOutcome::Failed, e.what());
                 throw;
@@ -139,7 +165,7 @@ BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const 
                 case pfError:
                     ++counts.errors;
                     messages.ShowMessageBox("Error...", MessageKind::Error, ButtonSet(mbOK), 0);
-                    tell(FileOutcome::Failed);
+                    tell(FileOutcome::Failed, failure);
                     break;
             }
         }

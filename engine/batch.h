@@ -18,7 +18,7 @@ struct EngineSettings {
     std::string emptyPasswordPassPhrase = "palmyre";
     // New contents are written to a file without a name until they are
     // complete, where the file system allows it. False always takes the
-    // named working files that other file systems get (not read from the
+    // marked working files that other file systems get (not read from the
     // settings file; the tests use it to reach that way).
     bool unnamedWorkingFiles = true;
 };
@@ -57,13 +57,21 @@ private:
 };
 
 // Removes, with a warning each, the files that do not suit the action.
-void FilterSelection(std::vector<std::string>& files, bool encrypt, MessageBoxService& messages);
+// First clears what interrupted runs left in the files' folders
+// (ClearLeftovers, engine/leftovers.h), unless the caller has done so.
+void FilterSelection(std::vector<std::string>& files, bool encrypt, MessageBoxService& messages,
+                     bool clearLeftovers = true);
 
 // `password` holds the password's bytes (Windows-1252). A file named more
 // than once (by the same name or another name of it) is worked on once.
-// Refused files get their message and count as errors; other exceptions
-// leave it uncaught and end the run. `log` hears the outcome of every file
-// of the list (ResultLog::FileEnded), also when an exception ends the run.
+// Refused files get their message and count as errors, as do files whose
+// new contents could not take their place ("Error...", with the cause in
+// their FileReport) and files that a read, write or name operation failed
+// for (their FileError's message, kind Error); the run goes on. A full disk
+// or quota and a lack of memory end the run: the exception leaves with a
+// message that names the file and the cause. `log` hears the outcome of
+// every file of the list (ResultLog::FileEnded), also when an exception
+// ends the run.
 BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const std::string& password,
                      ProgressObserver& observer, ResultLog& log, MessageBoxService& messages,
                      FileDigester& digester, const EngineSettings& settings = {});

@@ -5,12 +5,11 @@
 #include "crypto/wipe.h"
 #include "engine/transform.h"
 #include "platform/file.h"
-
-#include <errno.h>
-#include <limits.h>
-#include <sys/stat.h>
+#include "platform/folder.h"
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace tarnlok {
@@ -29,14 +28,50 @@ EFileRefused Refusal(bool encrypt, const std::string& path, const std::string& r
                         reason);
 }
 
+const char* Doing(bool encrypt) { return encrypt ? "encrypted" : "decrypted"; }
+
 EFileRefused NameTaken(bool encrypt, const std::string& path, const std::string& taken) {
     return Refusal(encrypt, path, Quoted(taken) + " already exists. Rename or move one of the two and try again.");
 }
 
 EFileRefused Changed(bool encrypt, const std::string& path) {
     return Refusal(encrypt, path,
-                   std::string("it changed while it was being ") + (encrypt ? "encrypted" : "decrypted") +
+                   std::string("it changed while it was being ") + Doing(encrypt) +
                        ". It was left as it was; try again once nothing writes to it.");
+}
+
+EFileRefused WrongSize(bool encrypt, const std::string& path, uint64_t size) {
+    return Refusal(encrypt, path,
+                   "its contents are not as long as its file system says (" + std::to_string(size) +
+                       " bytes). It was left as it was; copy it to a local disk and try again there.");
+}
+
+EFileRefused OtherWriter(bool encrypt, const std::string& path) {
+    return Refusal(encrypt, path,
+                   "another program has it open for writing. It was left as it was; try again once that "
+                   "program has closed it.");
+}
+
+EFileRefused FolderMoved(bool encrypt, const std::string& path) {
+    return Refusal(encrypt, path,
+                   std::string("its folder was moved or replaced while it was being ") + Doing(encrypt) +
+                       ". It was left as it was.");
+}
+
+EFileRefused AnotherRun(bool encrypt, const std::string& path) {
+    return Refusal(encrypt, path, "another run of Tarnlok is working on it.");
+}
+
+EFileRefused Damaged(const std::string& path) { return Refusal(false, path, "it is damaged: Invalid file format."); }
+
+// The new contents could not take the file's place; it is as it was.
+struct EReplaceFailed {
+    std::string reason;
+};
+
+EReplaceFailed ReplaceFailed(const FileError& e) {
+    return EReplaceFailed{"its new contents could not take its place: " + (e.Error() != 0 ? e.Cause() : e.what()) +
+                          "."};
 }
 
 // The derived key, wiped from memory however the call ends.
@@ -45,17 +80,14 @@ struct Key {
     ~Key() { WipeBytes(bytes, sizeof bytes); }
 };
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-// True when the open file still has the size and times it had at the start,
-// and its name still leads to it.
-bool Unchanged(File& source, const struct stat& before, const std::string& path) {
-    const struct stat now = source.Status();
-    struct stat named{};
-    return now.st_size == before.st_size && SameTime(now.st_mtim, before.st_mtim) &&
-           SameTime(now.st_ctim, before.st_ctim) && lstat(path.c_str(), &named) == 0 &&
-           named.st_dev == now.st_dev && named.st_ino == now.st_ino;
-}
+// Takes what it is given and keeps nothing.
+class NullStream : public Stream {
+public:
+    size_t Read(void*, size_t) override { return 0; }
+    void Write(const void*, size_t) override {}
+    uint64_t Size() override { return 0; }
+    void Seek(uint64_t) override {}
+};
 
 std::string DigestText(const FileDigester& digester) {
     uint8_t digest[16];
@@ -63,188 +95,386 @@ std::string DigestText(const FileDigester& digester) {
     return BytesToHex(digest, sizeof digest);
 }
 
-// The name the file gets: path + ".tlk" when encrypting; when decrypting the
-// path without a ".tlk" extension (with case), else the path itself.
-std::string FinalPath(bool encrypt, const std::string& path) {
-    if (encrypt) return path + kEncryptedExtension;
-    const std::string name = BaseName(path);
+// The digest text of bytes [0, size) of an open file.
+std::string DigestTextOf(File& file, uint64_t size, FileDigester& digester) {
+    constexpr size_t kBufferSize = 1 << 20;
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBufferSize]);
+    FileSection section(file, size);
+    digester.BeginDigest();
+    for (;;) {
+        const size_t n = section.Read(buffer.get(), kBufferSize);
+        if (n == 0) break;
+        digester.AddToDigest(buffer.get(), n);
+    }
+    digester.EndDigest();
+    return DigestText(digester);
+}
+
+// The name the file gets: name + ".tlk" when encrypting; when decrypting the
+// name without a ".tlk" extension (with case), else the name itself.
+std::string FinalName(bool encrypt, const std::string& name) {
+    if (encrypt) return name + kEncryptedExtension;
     if (name.size() > kExtensionSize &&
         name.compare(name.size() - kExtensionSize, kExtensionSize, kEncryptedExtension) == 0) {
-        return path.substr(0, path.size() - kExtensionSize);
+        return name.substr(0, name.size() - kExtensionSize);
     }
-    return path;
+    return name;
 }
 
-// Opens the file without following a link and locks it against other runs
-// for the whole call. Empty when there is nothing to do (the file is gone).
-std::optional<File> OpenSource(bool encrypt, const std::string& path) {
-    std::optional<File> source;
+// The work on one file: its folder, opened once, its open and locked
+// source, and the status it had when it was opened.
+struct Job {
+    bool encrypt;
+    const std::string& path;
+    Folder folder;
+    std::string name;
+    File source;
+    FileStatus original;
+    const uint8_t* key;
+    ProgressObserver& observer;
+    FileDigester& digester;
+    const EngineSettings& settings;
+
+    const char* Failure() const { return encrypt ? "Cannot encrypt file" : "Cannot decrypt file"; }
+
+    // The very file that was read, of the size read. Its times are not
+    // looked at here: a rename gives a file a new modification time on
+    // some file systems (FAT through fusefat); a change right before is
+    // seen by LastChecks.
+    bool SameFile(const FileStatus& now) const { return now.id == original.id && now.size == original.size; }
+    bool SourceAsItWas() { return SameFile(source.Status()); }
+    // And nothing else was done to it, and its name still leads to it.
+    bool Unchanged() {
+        const auto named = folder.Status(name);
+        return source.Status().SameStateAs(original) && named && named->id == original.id;
+    }
+};
+
+// The checks right before the new contents take the file's place.
+void LastChecks(Job& job) {
+    if (!job.Unchanged()) throw Changed(job.encrypt, job.path);
+    if (job.source.OtherWriters() == File::Writers::Present) throw OtherWriter(job.encrypt, job.path);
+    if (!job.folder.StillAtItsPath()) throw FolderMoved(job.encrypt, job.path);
+}
+
+// The source was read up to `size`: a byte beyond it means that it holds
+// more than its size said.
+void CheckReadToEnd(Job& job, uint64_t size) {
+    uint8_t byte;
+    if (job.source.ReadAt(size, &byte, 1) == 0) return;
+    if (!job.Unchanged()) throw Changed(job.encrypt, job.path);
+    throw WrongSize(job.encrypt, job.path, size);
+}
+
+// Takes the old name away once the new contents are under their own: the
+// file under it is moved aside, proven to be the very file that was read,
+// and removed. A different file is put back and the file refused, as it
+// is when its folder was moved meanwhile. `undo` takes back the new name.
+void RemoveOldName(Job& job, const std::function<void()>& undo) {
+    const std::string aside = AsideName(job.name);
+    bool moved = false;
     try {
-        source.emplace(File::Open(path, File::Access::Read, FileShare::ReadWrite, File::Links::NoFollow));
+        moved = job.folder.Move(job.name, aside);
     } catch (const FileError& e) {
-        if (e.Error() == ENOENT) return std::nullopt;  // gone since it was picked
-        throw;
+        undo();
+        throw ReplaceFailed(e);
     }
-    if (!source->TryLock(FileShare::None)) {
-        if (errno != EWOULDBLOCK) throw FileError(FileErrorText("Cannot open file", path, errno), errno);
-        throw Refusal(encrypt, path, "another run of Tarnlok is working on it.");
+    if (!moved) {
+        undo();
+        throw EReplaceFailed{"the marked name " + Quoted(job.folder.PathOf(aside)) +
+                             ", which it needs for an instant, is taken."};
     }
-    return source;
-}
-
-// The transform of the file's section into the working file. A section that
-// ends early because the file was cut meanwhile is a changed file, not a
-// malformed one.
-void TransformSource(bool encrypt, File& source, const struct stat& original, const std::string& path,
-                     uint64_t length, WorkingFile& working, const uint8_t key[16], ProgressObserver& observer,
-                     FileDigester& digester) {
-    FileSection section(source, length);
+    const auto under = job.folder.Status(aside);
+    const bool same = under && job.SameFile(*under) && job.SourceAsItWas();
+    if (!same || !job.folder.StillAtItsPath()) {
+        bool back = false;
+        try {
+            back = job.folder.Move(aside, job.name);
+        } catch (const FileError&) {
+        }
+        undo();
+        if (!back) {
+            throw Refusal(job.encrypt, job.path,
+                          "it was replaced while it was being " + std::string(Doing(job.encrypt)) +
+                              ", and its name was taken again before the file that had replaced it could be put "
+                              "back. That file is now " +
+                              Quoted(job.folder.PathOf(aside)) + ".");
+        }
+        if (!same) throw Changed(job.encrypt, job.path);
+        throw FolderMoved(job.encrypt, job.path);
+    }
+    // Closed first: FUSE file systems keep a removed file that is still
+    // open under a hidden name of their own.
+    job.source.Close();
     try {
-        TransformStream(section, working, key, encrypt, observer, &digester);
-    } catch (const ECipherException&) {
-        if (!Unchanged(source, original, path)) throw Changed(encrypt, path);
-        throw;
+        job.folder.Remove(aside);
+    } catch (const FileError& e) {
+        try {
+            job.folder.Move(aside, job.name);
+        } catch (const FileError&) {
+        }
+        undo();
+        throw ReplaceFailed(e);
+    }
+    job.folder.Sync();
+}
+
+// Puts the new contents in the place of the file under its own name, in one
+// step: swapped with it and the swapped-out file proven to be the one read
+// where the file system can swap; else renamed over it right after the same
+// proof.
+void ReplaceInPlace(Job& job, WorkingFile& working) {
+    try {
+        if (working.ExchangeWithFinal()) {
+            const auto old = working.OldStatus();
+            const bool same = old && job.SameFile(*old) && job.SourceAsItWas();
+            if (!same || !job.folder.StillAtItsPath()) {
+                working.ExchangeBack();
+                if (!same) throw Changed(job.encrypt, job.path);
+                throw FolderMoved(job.encrypt, job.path);
+            }
+            job.source.Close();
+            working.RemoveOld();
+            return;
+        }
+        if (!job.Unchanged()) throw Changed(job.encrypt, job.path);
+        job.source.Close();
+        working.ReplaceFinal();
+    } catch (const FileError& e) {
+        throw ReplaceFailed(e);
     }
 }
 
-// Puts the complete working file under `finalPath` and then removes the old
-// name; both names show whole contents in between.
-ProcessOutcome PutInPlace(WorkingFile& working, bool encrypt, const std::string& path,
-                          const std::string& finalPath) {
-    if (finalPath == path) return working.Replace(path) ? pfDone : pfError;
-    switch (working.PlaceAs(finalPath)) {
-        case WorkingFile::Placed::Done: break;
-        case WorkingFile::Placed::NameTaken: throw NameTaken(encrypt, path, finalPath);
-        case WorkingFile::Placed::Failed: return pfError;
+// True when the file under `otherName` is what a run killed between the
+// new name and the removal of the old one left: a complete container whose
+// stored digest is the digest of the plain file and which decrypts under
+// this key.
+bool FinishesSwap(Job& job, const std::string& otherName) {
+    std::optional<File> other;
+    try {
+        other.emplace(job.folder.Open(otherName, File::Access::Read, FileShare::ReadWrite, File::Links::NoFollow));
+    } catch (const FileError&) {
+        return false;
     }
-    if (!DeleteFile(path)) {
-        // The old name cannot go (a write-protected file or folder): take the
-        // new one back, so that the file stays as it was.
-        DeleteFile(finalPath);
-        SyncParentDirectory(finalPath);
-        return pfError;
+    if (!other->TryLock(FileShare::None)) return false;
+    const FileStatus otherStatus = other->Status();
+    if (otherStatus.kind != FileKind::Regular) return false;
+    File& container = job.encrypt ? *other : job.source;
+    File& plain = job.encrypt ? job.source : *other;
+    const uint64_t containerSize = job.encrypt ? otherStatus.size : job.original.size;
+    const uint64_t plainSize = job.encrypt ? job.original.size : otherStatus.size;
+    if (containerSize != plainSize / 8 * 8 + 64) return false;
+
+    char trailer[kTrailerSize];
+    if (container.ReadAt(containerSize - kTrailerSize, trailer, sizeof trailer) != sizeof trailer) return false;
+    if (std::memcmp(trailer, kMarker, kMarkerSize) != 0) return false;
+    const std::string stored(trailer + kMarkerSize, kDigestTextSize);
+    if (DigestTextOf(plain, plainSize, job.digester) != stored) return false;
+
+    FileSection section(container, containerSize - kTrailerSize);
+    NullStream nowhere;
+    bool countValid = false;
+    try {
+        countValid = TransformStream(section, nowhere, job.key, false, job.observer, &job.digester);
+    } catch (const ECipherException&) {
+        return false;
     }
-    SyncParentDirectory(path);
+    return countValid && DigestText(job.digester) == stored;
+}
+
+ProcessOutcome FinishSwap(Job& job) {
+    LastChecks(job);
+    RemoveOldName(job, [] {});
     return pfDone;
 }
 
-ProcessOutcome Encrypt(File& source, const struct stat& original, const std::string& path,
-                       const std::string& workingPath, const uint8_t key[16], ProgressObserver& observer,
-                       FileDigester& digester, const EngineSettings& settings) {
-    const std::string finalPath = FinalPath(true, path);
-    if (original.st_nlink > 1) {
-        throw Refusal(true, path, "it has other names (hard links), which would still show its plain contents.");
+ProcessOutcome Encrypt(Job& job) {
+    const std::string finalName = FinalName(true, job.name);
+    if (job.original.links > 1) {
+        throw Refusal(true, job.path, "it has other names (hard links), which would still show its plain contents.");
     }
-    if (BaseName(finalPath).size() > NAME_MAX) {
-        throw Refusal(true, path, "its name would be too long with \".tlk\" appended.");
+    if (finalName.size() > kMaxNameBytes) {
+        throw Refusal(true, job.path, "its name would be too long with \".tlk\" appended.");
     }
-    if (FileExists(finalPath)) throw NameTaken(true, path, finalPath);
+    if (job.folder.Exists(finalName)) {
+        if (FinishesSwap(job, finalName)) return FinishSwap(job);
+        throw NameTaken(true, job.path, job.folder.PathOf(finalName));
+    }
 
-    WorkingFile working(path, workingPath, "Cannot encrypt file", settings.unnamedWorkingFiles);
-    TransformSource(true, source, original, path, static_cast<uint64_t>(original.st_size), working, key, observer,
-                    digester);
-    const std::string digest = DigestText(digester);
+    WorkingFile working(job.folder, finalName, job.path, job.Failure(), job.settings.unnamedWorkingFiles);
+    FileSection section(job.source, job.original.size);
+    try {
+        TransformStream(section, working, job.key, true, job.observer, &job.digester);
+    } catch (const ECipherException&) {
+        // The plain file ended before its size: cut meanwhile, or its size is wrong.
+        if (!job.Unchanged()) throw Changed(true, job.path);
+        throw WrongSize(true, job.path, job.original.size);
+    }
+    CheckReadToEnd(job, job.original.size);
+    const std::string digest = DigestText(job.digester);
     working.SeekToEnd();
     working.Write(kMarker, kMarkerSize);
     working.Write(digest.data(), digest.size());
-    working.Finish(original);
-    if (!Unchanged(source, original, path)) throw Changed(true, path);
-    return PutInPlace(working, true, path, finalPath);
+    working.Finish(job.original.ownership);
+    LastChecks(job);
+    bool placed = false;
+    try {
+        placed = working.Place();
+    } catch (const FileError& e) {
+        throw ReplaceFailed(e);
+    }
+    if (!placed) throw NameTaken(true, job.path, job.folder.PathOf(finalName));
+    RemoveOldName(job, [&] { working.Unplace(); });
+    return pfDone;
 }
 
-ProcessOutcome Decrypt(File& source, const struct stat& original, const std::string& path,
-                       const std::string& workingPath, const uint8_t key[16], ProgressObserver& observer,
-                       FileDigester& digester, const EngineSettings& settings) {
-    const std::string finalPath = FinalPath(false, path);
-    if (finalPath != path && FileExists(finalPath)) throw NameTaken(false, path, finalPath);
+ProcessOutcome Decrypt(Job& job) {
+    const std::string finalName = FinalName(false, job.name);
+    const bool keepsName = finalName == job.name;
+    if (!keepsName && job.folder.Exists(finalName)) {
+        if (FinishesSwap(job, finalName)) return FinishSwap(job);
+        throw NameTaken(false, job.path, job.folder.PathOf(finalName));
+    }
 
-    const uint64_t size = static_cast<uint64_t>(original.st_size);
+    const uint64_t size = job.original.size;
     const uint64_t cipherSize = size > kTrailerSize ? size - kTrailerSize : 0;
     // The plain contents are at most the cipher section less its
     // initialisation block; their exact size is told by the count byte of
     // the last block, which only the key can read. Whole blocks of the disk
-    // are counted.
+    // are counted. A file system that does not tell its free space is not
+    // taken for a full one.
     const uint64_t plainAtMost = cipherSize > 8 ? cipherSize - 8 : 0;
     const uint64_t needed = (plainAtMost + 4095) / 4096 * 4096;
-    if (FreeSpace(ParentDirectory(path)) < needed) {
-        throw Refusal(false, path,
+    if (const auto free = job.folder.FreeSpace(); free && *free < needed) {
+        throw Refusal(false, job.path,
                       "there is not enough free space in its folder: the decrypted contents need up to " +
                           std::to_string(plainAtMost) + " bytes.");
     }
 
-    WorkingFile working(path, workingPath, "Cannot decrypt file", settings.unnamedWorkingFiles);
-    TransformSource(false, source, original, path, cipherSize, working, key, observer, digester);
-
-    // A file this short has failed in the transform already.
+    WorkingFile working(job.folder, finalName, job.path, job.Failure(), job.settings.unnamedWorkingFiles);
+    FileSection section(job.source, cipherSize);
+    bool countValid = false;
+    try {
+        countValid = TransformStream(section, working, job.key, false, job.observer, &job.digester);
+    } catch (const ECipherException&) {
+        if (!job.Unchanged()) throw Changed(false, job.path);
+        throw Damaged(job.path);
+    }
     char stored[kDigestTextSize];
-    if (size < kDigestTextSize) throw FileError("Stream read error");
-    FileSection whole(source, size);
-    whole.Seek(size - kDigestTextSize);
-    if (whole.Read(stored, sizeof stored) != sizeof stored) throw FileError("Stream read error");
-    const std::string digest = DigestText(digester);
-    if (digest.size() != kDigestTextSize || std::memcmp(digest.data(), stored, kDigestTextSize) != 0) {
-        if (!Unchanged(source, original, path)) throw Changed(false, path);
+    if (size < kDigestTextSize || job.source.ReadAt(size - kDigestTextSize, stored, sizeof stored) != sizeof stored) {
+        if (!job.Unchanged()) throw Changed(false, job.path);
+        throw WrongSize(false, job.path, size);
+    }
+    CheckReadToEnd(job, size);
+    const bool digestMatches = DigestText(job.digester) == std::string(stored, sizeof stored);
+    if (!countValid || !digestMatches) {
+        if (!job.Unchanged()) throw Changed(false, job.path);
+        // A count byte this format never writes, behind contents that match
+        // the digest: the key is right and the last block damaged.
+        if (!countValid && digestMatches) throw Damaged(job.path);
         return pfWrongPassword;
     }
 
-    working.Finish(original);
-    if (!Unchanged(source, original, path)) throw Changed(false, path);
-    return PutInPlace(working, false, path, finalPath);
+    working.Finish(job.original.ownership);
+    LastChecks(job);
+    if (keepsName) {
+        ReplaceInPlace(job, working);
+        return pfDone;
+    }
+    bool placed = false;
+    try {
+        placed = working.Place();
+    } catch (const FileError& e) {
+        throw ReplaceFailed(e);
+    }
+    if (!placed) throw NameTaken(false, job.path, job.folder.PathOf(finalName));
+    RemoveOldName(job, [&] { working.Unplace(); });
+    return pfDone;
 }
 
 ProcessOutcome ProcessOpenFile(bool encrypt, const std::string& password, const std::string& path,
-                               const std::string& workingPath, ProgressObserver& observer, ResultLog& log,
-                               FileDigester& digester, const EngineSettings& settings) {
+                               ProgressObserver& observer, ResultLog& log, FileDigester& digester,
+                               const EngineSettings& settings, std::string& failure) {
+    std::optional<Folder> folder;
+    try {
+        folder.emplace(Folder::Open(ParentDirectory(path)));
+    } catch (const FileError& e) {
+        if (e.Fault() == FileFault::Missing) return pfGone;
+        throw;
+    }
+    const std::string name = BaseName(path);
     std::optional<File> source;
     try {
-        source = OpenSource(encrypt, path);
+        source.emplace(folder->Open(name, File::Access::Read, FileShare::ReadWrite, File::Links::NoFollow));
     } catch (const FileError& e) {
+        if (e.Fault() == FileFault::Missing) return pfGone;  // gone since it was picked
         // A link is never followed: replacing it would leave the contents
         // where they were under the link's target. FilterSelection tells the
         // user.
-        if (e.Error() == ELOOP) return pfError;
+        if (e.Fault() == FileFault::Link) {
+            failure = "it is a symbolic link.";
+            return pfError;
+        }
         throw;
     }
-    if (!source) return pfGone;
-    const struct stat original = source->Status();
-    if (!S_ISREG(original.st_mode)) return pfError;
+    if (!source->TryLock(FileShare::None)) throw AnotherRun(encrypt, path);
+    const FileStatus original = source->Status();
+    if (original.kind != FileKind::Regular) {
+        failure = "it is not a regular file.";
+        return pfError;
+    }
     // Another run may have put new contents under the name between the open
     // and the lock.
-    if (!Unchanged(*source, original, path)) {
-        if (!FileExists(path)) return pfGone;
-        throw Changed(encrypt, path);
-    }
+    const auto named = folder->Status(name);
+    if (!named) return pfGone;
+    if (!(named->id == original.id)) throw Changed(encrypt, path);
+    if (source->OtherWriters() == File::Writers::Present) throw OtherWriter(encrypt, path);
 
     const std::string& passPhrase = password.empty() ? settings.emptyPasswordPassPhrase : password;
     Key key;
     DeriveKey(key.bytes, sizeof key.bytes, reinterpret_cast<const uint8_t*>(passPhrase.data()), passPhrase.size());
 
-    const ProcessOutcome outcome =
-        encrypt ? Encrypt(*source, original, path, workingPath, key.bytes, observer, digester, settings)
-                : Decrypt(*source, original, path, workingPath, key.bytes, observer, digester, settings);
-    if (outcome == pfDone) log.Append(BaseName(path) + (encrypt ? " encrypted." : " decrypted."));
+    Job job{encrypt,  path,      std::move(*folder), name,     std::move(*source),
+            original, key.bytes, observer,           digester, settings};
+    const ProcessOutcome outcome = encrypt ? Encrypt(job) : Decrypt(job);
+    if (outcome == pfDone) log.Append(name + (encrypt ? " encrypted." : " decrypted."));
     return outcome;
 }
 
 }  // namespace
 
 bool HasSignature(const std::string& path) {
-    File file = File::Open(path, File::Access::Read, FileShare::None);
+    // Not locked: a file that another run works on is still told apart.
+    File file = File::Open(path, File::Access::Read, FileShare::ReadWrite);
     const uint64_t size = file.Size();
     if (size <= kTrailerSize) return false;
-    file.Seek(size - kTrailerSize);
     char marker[kMarkerSize];
-    file.ReadExact(marker, sizeof marker);
+    if (file.ReadAt(size - kTrailerSize, marker, sizeof marker) != sizeof marker) throw FileError("Stream read error");
     return std::memcmp(marker, kMarker, kMarkerSize) == 0;
 }
 
 ProcessOutcome ProcessFile(bool encrypt, const std::string& password, const std::string& path,
-                           const std::string& workingPath, ProgressObserver& observer, ResultLog& log,
-                           FileDigester& digester, const EngineSettings& settings) {
+                           ProgressObserver& observer, ResultLog& log, FileDigester& digester,
+                           const EngineSettings& settings, std::string* failure) {
+    std::string reason;
     try {
-        return ProcessOpenFile(encrypt, password, path, workingPath, observer, log, digester, settings);
+        const ProcessOutcome outcome =
+            ProcessOpenFile(encrypt, password, path, observer, log, digester, settings, reason);
+        if (failure != nullptr) *failure = reason;
+        return outcome;
     } catch (const ERunCancelled&) {
         return pfCancelled;
+    } catch (const EReplaceFailed& e) {
+        if (failure != nullptr) *failure = e.reason;
+        return pfError;
+    } catch (const EWorkingNameBusy&) {
+        throw AnotherRun(encrypt, path);
+    } catch (const FileError& e) {
+        // Named by the user's file, whichever file the operation was on.
+        const std::string cause = e.Error() != 0 ? e.Cause() : std::string(e.what());
+        throw FileError(
+            std::string(encrypt ? "Cannot encrypt file" : "Cannot decrypt file") + " " + Quoted(path) + ". " + cause,
+            e.Error());
     }
 }
 

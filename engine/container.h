@@ -32,29 +32,36 @@ inline constexpr char kEncryptedExtension[] = ".tlk";
 bool HasSignature(const std::string& path);
 
 // Encrypts or decrypts the file at `path` in place and appends its result
-// line to `log`. `workingPath` (path + ".tmp") is the name of the working
-// file where it needs one (see engine/workingfile.h); names that already
-// exist are never touched.
+// line to `log`. New contents go to a working file in the same folder (see
+// engine/workingfile.h); names that already exist are never replaced.
 //
-// The file is read once: the transform reads the plain bytes (encrypt) or
-// the cipher section, in place up to the trailer (decrypt), and `digester`
-// takes the plain bytes in the same pass. The file stays locked against
-// other runs for the whole call. At every moment the file is whole under
-// its old name, or complete under its new one, or both:
+// The file is read once, to its end: the transform reads the plain bytes
+// (encrypt) or the cipher section, in place up to the trailer (decrypt), and
+// `digester` takes the plain bytes in the same pass. A file that holds more
+// or fewer bytes than its size said is refused. The file stays locked
+// against other runs for the whole call, and every name operation is made
+// relative to its folder, opened once. At every moment the file is whole
+// under its old name, or complete under its new one, or both:
 //   encrypt X:  X  ->  X and X.tlk  ->  X.tlk
 //   decrypt Y:  Y  ->  Y and Y without ".tlk"  ->  Y without ".tlk"
-// A file whose name does not end in ".tlk" keeps it; its new contents
-// replace the old ones in one step.
+// Before the old name goes, it is proven to lead still to the very file that
+// was read: the file under it is moved aside for an instant and compared; a
+// different one is put back and the file refused. A file whose name does not
+// end in ".tlk" keeps it; its new contents replace the old ones in one step.
+// A run killed between the two names left both: when the other name holds
+// exactly the file's other form (a complete container of its contents that
+// this password opens), the file is finished as if the run had not stopped.
 //
-// Outcomes: pfDone, pfGone (nothing done), pfWrongPassword (the
-// stored digest differs), pfCancelled, and pfError when the new contents
-// could not take the file's place (it is then as it was). Throws
-// EFileRefused for a file it will not work on, or whose new contents it will
-// not put in place, with the message that says why; FileError and
-// ECipherException as the reads, writes and the transform raise them. In
-// every case but pfDone the file is as it was and no working file is left.
+// Outcomes: pfDone, pfGone (nothing done), pfWrongPassword (the stored
+// digest differs), pfCancelled, and pfError when the new contents could not
+// take the file's place (it is then as it was; `failure` gets why, as a
+// clause without the file's name). Throws EFileRefused for a file it will
+// not work on, or whose new contents it will not put in place (a damaged
+// container among them), with the message that says why; FileError, named
+// by the user's file, as reads, writes and name operations fail. In every
+// case but pfDone the file is as it was and no working file is left.
 ProcessOutcome ProcessFile(bool encrypt, const std::string& password, const std::string& path,
-                           const std::string& workingPath, ProgressObserver& observer, ResultLog& log,
-                           FileDigester& digester, const EngineSettings& settings = {});
+                           ProgressObserver& observer, ResultLog& log, FileDigester& digester,
+                           const EngineSettings& settings = {}, std::string* failure = nullptr);
 
 }  // namespace tarnlok

@@ -5,8 +5,7 @@
 #include "engine/batch.h"
 #include "engine/digestthread.h"
 #include "platform/clock.h"
-
-#include <sys/random.h>
+#include "platform/file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,7 +27,7 @@ void FillInitialisationBlock(uint8_t block[8]) {
     for (int i = 0; i < 4; ++i) block[i] = static_cast<uint8_t>(TickCountMs());
     // Bytes 4 to 7 are never read back; random bytes make each file's chain
     // differ even within one millisecond.
-    if (getrandom(block + 4, 4, 0) != 4) std::memset(block + 4, 0, 4);
+    if (!SystemRandomBytes(block + 4, 4)) std::memset(block + 4, 0, 4);
 }
 
 // The cipher's state of one call, wiped when the call ends.
@@ -41,7 +40,7 @@ struct CipherState {
 
 }  // namespace
 
-void TransformStream(Stream& source, Stream& destination, const uint8_t key[16], bool encrypt,
+bool TransformStream(Stream& source, Stream& destination, const uint8_t key[16], bool encrypt,
                      ProgressObserver& observer, FileDigester* plainDigest) {
     observer.ReportProgress(0);
     CipherState state;
@@ -151,6 +150,7 @@ void TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
     }
 
     uint8_t* const block = state.block;
+    bool countValid = true;
     if (encrypt) {
         const size_t rest = static_cast<size_t>(sourceSize % 8);
         if (source.Read(block, rest) < rest) throw ECipherException(kInvalidFormat);
@@ -161,21 +161,25 @@ void TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
     } else {
         if (source.Read(block, 8) < 8) throw ECipherException(kInvalidFormat);
         TripleDesCbcStep(context, chain, block);
-        // A count above 8 only comes from a wrong key: nothing is written, and
-        // the digest comparison rejects the output.
+        // The count of the final block's plain bytes is 0 to 7. Any other
+        // value (a wrong key gives one in 248 of 256 cases, damage the rest)
+        // gives no plain bytes; the caller tells the two apart.
         const uint8_t kept = block[7];
-        if (kept <= 8) {
+        if (kept <= 7) {
             digestPlain(block, kept);
             destination.Write(block, kept);
+        } else {
+            countValid = false;
         }
     }
     if (plainDigest != nullptr) plainDigest->EndDigest();
+    return countValid;
 }
 
 void TransformFile(const std::string& sourcePath, const std::string& destinationPath, const uint8_t key[16],
                    bool encrypt, ProgressObserver& observer) {
     File source = File::Open(sourcePath, File::Access::Read, FileShare::Read);
-    File destination = File::CreateNew(destinationPath, FileShare::None, 0600);
+    File destination = File::CreateNew(destinationPath, FileShare::None);
     TransformStream(source, destination, key, encrypt, observer);
     destination.Close();
     source.Close();

@@ -27,13 +27,18 @@ public:
 // Throws ECipherException for a cipher section that ends too early, and
 // FileError for failed reads and writes.
 //
+// Returns false when decrypting found a count byte above 7 in the final
+// block, which this format never writes: the final block then gives no
+// plain bytes, and the caller tells a wrong key (the digest differs) from
+// a damaged file (it matches). Encrypting always returns true.
+//
 // With a `plainDigest`, the digest of the plain bytes is made in the same
 // pass, from the very bytes the transform reads (encrypt) or writes
 // (decrypt); it is complete when the call returns. So the digest always
 // belongs to the cipher text, even when the source changes meanwhile.
 //
 // The cipher context and chaining state are wiped however the call ends.
-void TransformStream(Stream& source, Stream& destination, const uint8_t key[16], bool encrypt,
+bool TransformStream(Stream& source, Stream& destination, const uint8_t key[16], bool encrypt,
                      ProgressObserver& observer, FileDigester* plainDigest = nullptr);
 
 // Opens the source (others may read it), creates the destination as a new

@@ -1,9 +1,6 @@
 #include "engine/workingfile.h"
 
-#include <errno.h>
-#include <limits.h>
-
-#include <optional>
+#include <cstdio>
 
 namespace tarnlok {
 
@@ -12,68 +9,111 @@ namespace {
 // How far the writes run ahead of the disk (see WorkingFile::WriteBehind).
 constexpr uint64_t kWriteBehindStep = 8 * 1024 * 1024;
 
-// Room left in a name for the ".N" that FreeWorkingName may insert.
-constexpr size_t kNumberRoom = 6;
+constexpr char kWorkingMark[] = ".tarnlok-new";
+constexpr char kAsideMark[] = ".tarnlok-old";
+constexpr size_t kMarkSize = sizeof kWorkingMark - 1;
+constexpr size_t kHashSize = 9;  // "-" and 8 hex digits
 
-// `wanted` itself, or with its name cut so that the name and a number fit
-// within the file system's limit (the ending after the last full stop kept).
-std::string ShortenedName(const std::string& wanted) {
-    const std::string name = BaseName(wanted);
-    if (name.size() + kNumberRoom <= NAME_MAX) return wanted;
-    const std::string folder = wanted.substr(0, wanted.size() - name.size());
-    auto dot = name.find_last_of('.');
-    if (dot == std::string::npos || dot == 0) dot = name.size();
-    const std::string ending = name.substr(dot).substr(0, 8);
-    return folder + name.substr(0, NAME_MAX - kNumberRoom - ending.size()) + ending;
+uint32_t NameHash(const std::string& name) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+    return hash;
 }
 
-File CreateWorkingFile(const std::string& wantedName, bool allowUnnamed, std::string& name) {
+// The longest start of `name` of at most `bytes` bytes that does not cut a
+// UTF-8 sequence (file systems that keep names in UTF-16 refuse a cut one).
+std::string StartOf(const std::string& name, size_t bytes) {
+    if (name.size() <= bytes) return name;
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
+
+std::string Marked(const std::string& name, const char* mark) {
+    std::string marked = "." + name + mark;
+    if (marked.size() <= kMaxNameBytes) return marked;
+    char hash[kHashSize + 1];
+    std::snprintf(hash, sizeof hash, "-%08x", NameHash(name));
+    return "." + StartOf(name, kMaxNameBytes - 1 - kMarkSize - kHashSize) + mark + hash;
+}
+
+bool IsHex(const std::string& text) { return text.find_first_not_of("0123456789abcdef") == std::string::npos; }
+
+}  // namespace
+
+std::string WorkingName(const std::string& finalName) { return Marked(finalName, kWorkingMark); }
+
+std::string AsideName(const std::string& name) { return Marked(name, kAsideMark); }
+
+std::optional<MarkedName> ParseMarkedName(const std::string& name) {
+    if (name.size() < 2 + kMarkSize || name[0] != '.') return std::nullopt;
+    for (const auto& [mark, kind] :
+         {std::pair{kWorkingMark, MarkedName::Kind::Working}, std::pair{kAsideMark, MarkedName::Kind::Aside}}) {
+        if (name.compare(name.size() - kMarkSize, kMarkSize, mark) == 0) {
+            return MarkedName{kind, name.substr(1, name.size() - 1 - kMarkSize)};
+        }
+        const size_t at = name.size() - kMarkSize - kHashSize;
+        if (name.size() == kMaxNameBytes && name.compare(at, kMarkSize, mark) == 0 && name[at + kMarkSize] == '-' &&
+            IsHex(name.substr(at + kMarkSize + 1))) {
+            return MarkedName{kind, std::nullopt};
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// An unnamed file where the folder allows; else a file under the working
+// name, locked while this run lives. A leftover of a dead run under that
+// name is cleared first; a live run's makes the file busy.
+File CreateWorkingFile(const Folder& folder, const std::string& finalName, bool allowUnnamed, std::string& name) {
     if (allowUnnamed) {
-        std::optional<File> unnamed = File::CreateUnnamed(ParentDirectory(wantedName), wantedName, 0600);
+        std::optional<File> unnamed = folder.CreateUnnamed();
         if (unnamed) return std::move(*unnamed);
     }
-    // A name that is taken between the look and the creation: the next one.
+    const std::string wanted = WorkingName(finalName);
     for (int attempt = 0;; ++attempt) {
-        name = FreeWorkingName(wantedName);
         try {
-            return File::CreateNew(name, FileShare::None, 0600);
+            File file = folder.CreateNew(wanted, FileShare::None);
+            name = wanted;
+            return file;
         } catch (const FileError& e) {
-            if (e.Error() != EEXIST || attempt == 10) throw;
+            if (e.Fault() != FileFault::Taken || attempt == 3) throw;
         }
+        {
+            File left = folder.Open(wanted, File::Access::Read, FileShare::ReadWrite, File::Links::NoFollow);
+            if (!left.TryLock(FileShare::None)) throw EWorkingNameBusy{};
+        }
+        folder.Remove(wanted);
     }
 }
 
 }  // namespace
 
-std::string FreeWorkingName(const std::string& wanted) {
-    const std::string shortened = ShortenedName(wanted);
-    if (!FileExists(shortened)) return shortened;
-    const auto slash = shortened.find_last_of('/');
-    auto dot = shortened.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = shortened.size();
-    const std::string stem = shortened.substr(0, dot);
-    const std::string ending = shortened.substr(dot);
-    for (int n = 1; n < 10000; ++n) {
-        std::string candidate = stem + "." + std::to_string(n) + ending;
-        if (!FileExists(candidate)) return candidate;
-    }
-    throw FileError(FileErrorText("Cannot create file", wanted, EEXIST), EEXIST);
-}
-
-WorkingFile::WorkingFile(const std::string& userPath, const std::string& wantedName, const char* failure,
-                         bool allowUnnamed)
-    : userPath_(userPath),
-      wantedName_(wantedName),
-      failure_(failure),
-      file_(CreateWorkingFile(wantedName, allowUnnamed, name_)) {}
+WorkingFile::WorkingFile(const Folder& folder, const std::string& finalName, const std::string& userPath,
+                         const char* failure, bool allowUnnamed)
+    : folder_(folder), finalName_(finalName), userPath_(userPath), failure_(failure), file_([&] {
+          try {
+              return CreateWorkingFile(folder, finalName, allowUnnamed, name_);
+          } catch (const FileError& e) {
+              Fail(e);
+          }
+      }()) {}
 
 WorkingFile::~WorkingFile() {
     file_.Close();
-    if (!placed_ && !name_.empty()) DeleteFile(name_);
+    if (!placed_ && !name_.empty()) {
+        try {
+            folder_.Remove(name_);
+        } catch (const FileError&) {
+            // Left for a later run's clean-up.
+        }
+    }
 }
 
-void WorkingFile::Fail(int error) const {
-    throw FileError(FileErrorText(failure_, userPath_, error != 0 ? error : EIO), error);
+void WorkingFile::Fail(const FileError& error) const {
+    const std::string cause = error.Error() != 0 ? error.Cause() : std::string(error.what());
+    throw FileError(std::string(failure_) + " \"" + userPath_ + "\". " + cause, error.Error());
 }
 
 size_t WorkingFile::Read(void* buffer, size_t count) {
@@ -88,7 +128,7 @@ void WorkingFile::Write(const void* buffer, size_t count) {
         position_ += count;
         if (writeBehind_ && position_ >= sent_ + kWriteBehindStep) WriteBehind();
     } catch (const FileError& e) {
-        Fail(e.Error());
+        Fail(e);
     }
 }
 
@@ -116,39 +156,87 @@ void WorkingFile::Seek(uint64_t position) {
 
 void WorkingFile::SeekToEnd() { Seek(Size()); }
 
-void WorkingFile::Finish(const struct stat& original) {
+void WorkingFile::Finish(const FileOwnership& original) {
     try {
-        file_.SetOwnerAndMode(original.st_uid, original.st_gid, original.st_mode);
+        file_.CopyOwnership(original);
         file_.Sync();
     } catch (const FileError& e) {
-        Fail(e.Error());
+        Fail(e);
     }
 }
 
-WorkingFile::Placed WorkingFile::PlaceAs(const std::string& path) {
-    const bool linked = Unnamed() ? file_.LinkAs(path) : RenameNoReplace(name_, path);
-    if (!linked) return errno == EEXIST ? Placed::NameTaken : Placed::Failed;
-    placed_ = true;
-    SyncParentDirectory(path);
-    return Placed::Done;
-}
+FileId WorkingFile::Id() { return file_.Status().id; }
 
-bool WorkingFile::Replace(const std::string& path) {
-    if (Unnamed()) {
-        // A swap in one step needs a name to rename from.
-        for (int attempt = 0;; ++attempt) {
-            const std::string name = FreeWorkingName(wantedName_);
-            if (file_.LinkAs(name)) {
-                name_ = name;
-                break;
-            }
-            if (errno != EEXIST || attempt == 10) return false;
-        }
-    }
-    if (!RenameReplacing(name_, path)) return false;  // the destructor removes the name
+bool WorkingFile::Place() {
+    const bool placed = name_.empty() ? folder_.Publish(file_, finalName_) : folder_.Move(name_, finalName_);
+    if (!placed) return false;
     placed_ = true;
-    SyncParentDirectory(path);
+    name_.clear();  // the file is under the final name alone
+    folder_.Sync();
     return true;
+}
+
+void WorkingFile::Unplace() {
+    if (!placed_) return;
+    const auto under = folder_.Status(finalName_);
+    if (under && under->id == Id()) {
+        folder_.Remove(finalName_);
+        folder_.Sync();
+    }
+    placed_ = false;
+}
+
+// A swap in one step needs a name to rename from.
+void WorkingFile::GiveName() {
+    if (!name_.empty()) return;
+    const std::string wanted = WorkingName(finalName_);
+    if (!folder_.Publish(file_, wanted)) {
+        // Another run's, live or dead: the file is busy, or the leftover
+        // is cleared as a new working file would clear it.
+        {
+            File left = folder_.Open(wanted, File::Access::Read, FileShare::ReadWrite, File::Links::NoFollow);
+            if (!left.TryLock(FileShare::None)) throw EWorkingNameBusy{};
+        }
+        folder_.Remove(wanted);
+        if (!folder_.Publish(file_, wanted)) throw EWorkingNameBusy{};
+    }
+    name_ = wanted;
+}
+
+bool WorkingFile::ExchangeWithFinal() {
+    GiveName();
+    if (!folder_.Exchange(name_, finalName_)) return false;
+    exchanged_ = true;
+    placed_ = true;
+    return true;
+}
+
+std::optional<FileStatus> WorkingFile::OldStatus() const { return folder_.Status(name_); }
+
+void WorkingFile::ExchangeBack() {
+    if (!exchanged_) return;
+    folder_.Exchange(name_, finalName_);
+    exchanged_ = false;
+    placed_ = false;
+}
+
+void WorkingFile::RemoveOld() {
+    if (!exchanged_) return;
+    exchanged_ = false;
+    name_.clear();
+    try {
+        folder_.Remove(WorkingName(finalName_));
+    } catch (const FileError&) {
+        // The old contents stay under the marked name, for a later run's clean-up.
+    }
+    folder_.Sync();
+}
+
+void WorkingFile::ReplaceFinal() {
+    GiveName();
+    folder_.Replace(name_, finalName_);
+    placed_ = true;
+    folder_.Sync();
 }
 
 }  // namespace tarnlok

@@ -1,37 +1,59 @@
-// The working file that receives a file's new contents beside it, and the
-// steps that put it in the file's place.
+// The working file that receives a file's new contents beside it, the
+// marked names of the files a run keeps beside a user's file, and the steps
+// that put the new contents in the file's place.
 //
 // Where the folder's file system allows it, the working file has no name at
 // all while it is written: nothing of it can be seen, and it vanishes with
 // the process however that ends. It gets its name only when it is complete
-// and flushed to disk, by a link that fails when the name is taken. Other
-// file systems get a named working file (the file's path + ".tmp", or the
-// first free name like it), which is removed on every way out of the run
-// short of a hard kill or a power cut.
+// and flushed to disk, without replacing anything. Other file systems get a
+// working file under a marked, hidden name (see WorkingName), readable by its
+// owner alone where the file system allows, locked while the run lives, and
+// removed on every way out of the run short of a hard kill or a power cut;
+// what such a kill leaves, a later run in the folder clears (see
+// engine/leftovers.h).
 #pragma once
 
 #include "platform/file.h"
+#include "platform/folder.h"
 
-#include <sys/stat.h>
-
+#include <optional>
 #include <string>
 
 namespace tarnlok {
 
+// The marked names. A working file is named after the name its contents
+// will get, a file moved aside after its own name:
+//   ".<name>.tarnlok-new"   new contents, complete or not
+//   ".<name>.tarnlok-old"   a user's file moved aside for an instant, to
+//                           prove that its name still led to the file read
+// A name too long for that keeps the start of the name and ends in
+// "-<8 hex digits>" of the whole name's hash instead.
+std::string WorkingName(const std::string& finalName);
+std::string AsideName(const std::string& name);
+
+struct MarkedName {
+    enum class Kind { Working, Aside } kind;
+    std::optional<std::string> name;  // the name it stands for; empty when shortened
+};
+// What a marked name stands for; empty for any other name.
+std::optional<MarkedName> ParseMarkedName(const std::string& name);
+
+// Thrown when a live run has a working file for the same final name.
+class EWorkingNameBusy {};
+
 class WorkingFile : public Stream {
 public:
-    // A working file for the new contents of `userPath`, in its folder.
-    // `wantedName` is the name a named working file gets when it is free
-    // (path + ".tmp"). `failure` starts the messages of failed writes, which
-    // name the user's file ("Cannot encrypt file").
-    WorkingFile(const std::string& userPath, const std::string& wantedName, const char* failure,
+    // A working file in `folder` for contents that will be put under
+    // `finalName`. `userPath` and `failure` make the messages of failed
+    // writes ("Cannot encrypt file "<userPath>". <system text>"); they never
+    // name the working file.
+    WorkingFile(const Folder& folder, const std::string& finalName, const std::string& userPath, const char* failure,
                 bool allowUnnamed);
     // Removes the working file unless it took its place.
     ~WorkingFile() override;
     WorkingFile(const WorkingFile&) = delete;
     WorkingFile& operator=(const WorkingFile&) = delete;
 
-    // Writes that fail throw FileError "<failure> "<userPath>". <system text>".
     // A long run of writes goes on to the disk as it is written, a few MiB
     // behind, so that Finish does not wait long for it.
     size_t Read(void* buffer, size_t count) override;
@@ -40,32 +62,45 @@ public:
     void Seek(uint64_t position) override;
     void SeekToEnd();
 
-    // Gives it the owner and permission bits of `original` and flushes it to
-    // the disk, so that it is complete before any name shows it.
-    void Finish(const struct stat& original);
+    // Gives it the owner and permissions of the original, as far as the
+    // file system keeps them, and flushes it to the disk, so that it is
+    // complete before any name shows it.
+    void Finish(const FileOwnership& original);
 
-    enum class Placed { Done, NameTaken, Failed };
-    // Puts it under `path`, a name that must be free; NameTaken when it is
-    // not. The folder is flushed once the name is there.
-    Placed PlaceAs(const std::string& path);
-    // Puts it in the place of the existing file `path` in one step: the name
-    // shows either the old or the new contents at every moment.
-    bool Replace(const std::string& path);
+    // Puts it under the final name, which must be free; false when it is
+    // taken (nothing is replaced). Throws FileError when it cannot.
+    bool Place();
+    // Swaps it with the file under the final name in one step, where the
+    // file system can; the working name then shows the old file (OldStatus),
+    // which RemoveOld removes or ExchangeBack puts back. False, with nothing
+    // done, where it cannot.
+    bool ExchangeWithFinal();
+    std::optional<FileStatus> OldStatus() const;
+    void ExchangeBack();
+    void RemoveOld();
+    // Renames it over the file under the final name in one step.
+    void ReplaceFinal();
+    // Takes back what Place put under the final name, when it is still
+    // this file.
+    void Unplace();
 
-    bool Unnamed() const { return name_.empty(); }
-    const std::string& Name() const { return name_; }  // empty while unnamed
+    FileId Id();
+    // The working name, once it has one; empty while unnamed.
+    const std::string& Name() const { return name_; }
 
 private:
-    [[noreturn]] void Fail(int error) const;
-
-    std::string userPath_;
-    std::string wantedName_;
-    const char* failure_;
+    [[noreturn]] void Fail(const FileError& error) const;
     void WriteBehind();
+    void GiveName();
 
+    const Folder& folder_;
+    std::string finalName_;
+    std::string userPath_;
+    const char* failure_;
     std::string name_;  // before file_: making the file sets it
     File file_;
     bool placed_ = false;
+    bool exchanged_ = false;  // the working name shows the old file
     // Write-behind: the position, the end of the bytes sent to the disk, and
     // the end of those known to be on it.
     uint64_t position_ = 0;
@@ -73,10 +108,5 @@ private:
     uint64_t onDisk_ = 0;
     bool writeBehind_ = true;
 };
-
-// The first name of `wanted`, then `wanted` with ".1", ".2", ... inserted
-// before its last extension, under which nothing exists. A name too long for
-// the file system is shortened first.
-std::string FreeWorkingName(const std::string& wanted);
 
 }  // namespace tarnlok

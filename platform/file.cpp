@@ -2,15 +2,15 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -36,7 +36,43 @@ bool Lock(int fd, FileShare share) {
     return true;
 }
 
+FileTime TimeOf(const timespec& t) { return FileTime{t.tv_sec, t.tv_nsec}; }
+
 }  // namespace
+
+FileStatus StatusFromSystem(const struct stat& st) {
+    FileStatus status;
+    status.id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    status.kind = S_ISREG(st.st_mode)   ? FileKind::Regular
+                  : S_ISLNK(st.st_mode) ? FileKind::Link
+                  : S_ISDIR(st.st_mode) ? FileKind::Folder
+                                        : FileKind::Other;
+    status.size = static_cast<uint64_t>(st.st_size);
+    status.modified = TimeOf(st.st_mtim);
+    status.changed = TimeOf(st.st_ctim);
+    status.links = static_cast<uint64_t>(st.st_nlink);
+    status.ownership = FileOwnership{st.st_uid, st.st_gid, static_cast<uint32_t>(st.st_mode & 07777)};
+    return status;
+}
+
+FileFault FileError::Fault() const {
+    switch (error_) {
+    case ENOENT:
+    case ENOTDIR: return FileFault::Missing;
+    case ELOOP: return FileFault::Link;
+    case EEXIST: return FileFault::Taken;
+    case EWOULDBLOCK: return FileFault::Busy;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return FileFault::Full;
+    case ENOMEM: return FileFault::NoMemory;
+    default: return FileFault::Other;
+    }
+}
+
+std::string FileError::Cause() const { return error_ != 0 ? SystemErrorText(error_) : std::string(); }
+
+std::string SystemErrorText(int error) { return strerror(error); }
 
 std::string ParentDirectory(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -51,7 +87,13 @@ std::string BaseName(const std::string& path) {
 }
 
 std::string FileErrorText(const char* what, const std::string& path, int error) {
-    return std::string(what) + " \"" + path + "\". " + strerror(error);
+    return std::string(what) + " \"" + path + "\". " + SystemErrorText(error);
+}
+
+std::optional<FileStatus> StatusOf(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return StatusFromSystem(st);
 }
 
 File File::Open(const std::string& path, Access access, FileShare share, Links links) {
@@ -69,54 +111,48 @@ File File::Open(const std::string& path, Access access, FileShare share, Links l
     return File(fd, path);
 }
 
-File File::CreateNew(const std::string& path, FileShare share, mode_t mode) {
+File File::CreateNew(const std::string& path, FileShare share) {
     int fd;
-    do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) throw FileError(FileErrorText("Cannot create file", path, errno), errno);
-    // Exactly `mode`, whatever the umask: a umask that takes the owner's own
-    // rights away would keep us from finishing the file.
-    if (!Lock(fd, share) || fchmod(fd, mode) != 0) {
+    if (!Lock(fd, share)) {
         const int error = errno;
         ::close(fd);
         ::unlink(path.c_str());
         throw FileError(FileErrorText("Cannot create file", path, error), error);
     }
+    // Exactly owner-only, whatever the umask: a umask that takes the owner's
+    // own rights away would keep us from finishing the file. File systems
+    // without permissions (FAT: ENOSYS, exFAT, ...) give what they give.
+    (void)fchmod(fd, 0600);
     return File(fd, path);
 }
 
-std::optional<File> File::CreateUnnamed(const std::string& folder, const std::string& nameForErrors, mode_t mode) {
-    int fd;
-    do fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        // The kernel or the file system knows no unnamed files.
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
-        throw FileError(FileErrorText("Cannot create file", nameForErrors, errno), errno);
-    }
-    if (fchmod(fd, mode) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw FileError(FileErrorText("Cannot create file", nameForErrors, error), error);
-    }
-    return File(fd, std::string());
+bool File::TryLock(FileShare share) {
+    if (Lock(fd_, share)) return true;
+    if (errno == EWOULDBLOCK) return false;
+    throw FileError(FileErrorText("Cannot open file", path_, errno), errno);
 }
 
-bool File::TryLock(FileShare share) { return Lock(fd_, share); }
-
-struct stat File::Status() {
+FileStatus File::Status() {
     struct stat st{};
     if (fstat(fd_, &st) != 0) throw FileError(kReadError, errno);
-    return st;
+    return StatusFromSystem(st);
 }
 
-bool File::LinkAs(const std::string& path) {
-    // Linking a descriptor by itself needs a privilege; its entry under
-    // /proc does not.
-    if (linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
-    if (errno != ENOENT && errno != EPERM) return false;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+File::Writers File::OtherWriters() {
+    // A lease break (a writer's open while the lease is held) would send
+    // SIGIO, which ends a process by default: the break is sent as SIGURG
+    // instead, which is ignored unless someone asked for it.
+    if (fcntl(fd_, F_SETSIG, SIGURG) != 0) return Writers::Unknown;
+    if (fcntl(fd_, F_SETLEASE, F_RDLCK) == 0) {
+        (void)fcntl(fd_, F_SETLEASE, F_UNLCK);
+        return Writers::None;
+    }
+    // EAGAIN: open for writing elsewhere. EACCES: not the user's file;
+    // EINVAL: a file system without leases.
+    return errno == EAGAIN ? Writers::Present : Writers::Unknown;
 }
 
 File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
@@ -154,6 +190,21 @@ size_t File::Read(void* buffer, size_t count) {
     return done;
 }
 
+size_t File::ReadAt(uint64_t offset, void* buffer, size_t count) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, bytes + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(kReadError, errno);
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
 void File::ReadExact(void* buffer, size_t count) {
     if (Read(buffer, count) != count) throw FileError(kReadError);
 }
@@ -172,14 +223,14 @@ void File::Write(const void* buffer, size_t count) {
     }
 }
 
-uint64_t File::Size() { return static_cast<uint64_t>(Status().st_size); }
+uint64_t File::Size() { return Status().size; }
 
 void File::Seek(uint64_t position) {
-    if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) throw FileError(kReadError);
+    if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) throw FileError(kReadError, errno);
 }
 
 void File::SeekToEnd() {
-    if (lseek(fd_, 0, SEEK_END) < 0) throw FileError(kReadError);
+    if (lseek(fd_, 0, SEEK_END) < 0) throw FileError(kReadError, errno);
 }
 
 void File::SetSize(uint64_t size) {
@@ -205,53 +256,43 @@ bool File::SyncRange(uint64_t from, uint64_t to, bool wait) {
     throw FileError(kWriteError, errno);
 }
 
-void File::SetOwnerAndMode(uid_t owner, gid_t group, mode_t mode) {
+namespace {
+
+// The answers of file systems that keep no owners or permissions.
+bool NotKept(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == EPERM || error == EINVAL; }
+
+}  // namespace
+
+void File::CopyOwnership(const FileOwnership& original) {
+    const gid_t group = original.group;
     // Only root may give a file away; anyone may pick one of their own groups.
-    if (fchown(fd_, owner, group) != 0) (void)!fchown(fd_, static_cast<uid_t>(-1), group);
+    if (fchown(fd_, original.owner, group) != 0) (void)!fchown(fd_, static_cast<uid_t>(-1), group);
     struct stat st{};
     if (fstat(fd_, &st) != 0) throw FileError(kWriteError, errno);
-    mode &= 0777;
+    mode_t mode = original.mode & 0777;
     // In a group other than the original's, the group's members get no more
     // than everybody else had.
     if (st.st_gid != group) mode = (mode & ~mode_t{070}) | ((mode & 07) << 3);
-    if (fchmod(fd_, mode) != 0) throw FileError(kWriteError, errno);
+    if ((st.st_mode & 0777) == mode) return;
+    if (fchmod(fd_, mode) != 0 && !NotKept(errno)) throw FileError(kWriteError, errno);
 }
 
-bool FileExists(const std::string& path) {
-    struct stat st{};
-    return lstat(path.c_str(), &st) == 0;
-}
+bool FileExists(const std::string& path) { return StatusOf(path).has_value(); }
 
 bool IsSymbolicLink(const std::string& path) {
-    struct stat st{};
-    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    const auto status = StatusOf(path);
+    return status && status->kind == FileKind::Link;
 }
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-    // A file system without the flag: a hard link fails when the name is taken.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    ::unlink(from.c_str());
-    return true;
-}
-
-bool RenameReplacing(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-void CopyFileToNew(const std::string& from, const std::string& to, mode_t mode) {
+void CopyFileToNew(const std::string& from, const std::string& to) {
     File source = File::Open(from, File::Access::Read, FileShare::Read);
-    File target = File::CreateNew(to, FileShare::None, mode);
+    File target = File::CreateNew(to, FileShare::None);
     try {
         // In-kernel copy first; any refusal falls back to plain reads and
         // writes from where it stopped, which also tell a read failure from
         // a write failure.
         for (;;) {
-            const ssize_t n = copy_file_range(source.Descriptor(), nullptr, target.Descriptor(), nullptr,
-                                              size_t{1} << 30, 0);
+            const ssize_t n = copy_file_range(source.fd_, nullptr, target.fd_, nullptr, size_t{1} << 30, 0);
             if (n > 0) continue;
             if (n == 0) return;
             if (errno == EINTR) continue;
@@ -270,39 +311,28 @@ void CopyFileToNew(const std::string& from, const std::string& to, mode_t mode) 
     }
 }
 
-void SyncParentDirectory(const std::string& path) {
-    const int fd = ::open(ParentDirectory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)fsync(fd);
-    ::close(fd);
-}
-
-uint64_t FreeSpace(const std::string& folder) {
-    struct statvfs vfs{};
-    if (statvfs(folder.c_str(), &vfs) != 0 || vfs.f_frsize == 0) return std::numeric_limits<uint64_t>::max();
-    // Blocks kept for the administrator are free to root alone.
-    const uint64_t blocks = geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
-    return blocks * vfs.f_frsize;
-}
-
 size_t FileSection::Read(void* buffer, size_t count) {
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < count && position_ < length_) {
-        const uint64_t left = length_ - position_;
-        const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count - done, left));
-        const ssize_t n = ::pread(file_.Descriptor(), bytes + done, wanted, static_cast<off_t>(position_));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw FileError(kReadError, errno);
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-        position_ += static_cast<uint64_t>(n);
-    }
-    return done;
+    if (position_ >= length_) return 0;
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, length_ - position_));
+    const size_t n = file_.ReadAt(position_, buffer, wanted);
+    position_ += n;
+    return n;
 }
 
 void FileSection::Write(const void*, size_t) { throw FileError(kWriteError, EBADF); }
+
+bool SystemRandomBytes(void* buffer, size_t count) {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = getrandom(bytes + done, count - done, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
 
 }  // namespace tarnlok

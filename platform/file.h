@@ -1,5 +1,12 @@
-// Files over POSIX: open, create, read, write, seek, size, delete, rename and
-// copy, with the error texts the engine reports to the user.
+// Files: open, create, read, write, seek, size, status and locks, with the
+// error texts the engine reports to the user. The operations on names live
+// in platform/folder.h, relative to a folder opened once.
+//
+// The engine sees only the types declared here and in folder.h: no
+// descriptors, no system status records, no system error numbers (a
+// FileError carries its number for messages only, and says what kind of
+// failure it was through Fault()). This is the POSIX implementation; a
+// Win32 twin keeps the same promises (see the notes at each operation).
 //
 // Sharing: Linux has no mandatory sharing modes, so what other programs may do
 // with an open file is mapped onto advisory flock() locks, which keep our own
@@ -11,9 +18,6 @@
 // "Cannot open file" / "Cannot create file" error; it never waits.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,12 +26,27 @@
 
 namespace tarnlok {
 
+// What kind of failure a FileError is, as far as the engine must tell.
+enum class FileFault {
+    Other,
+    Missing,   // nothing under the name (or a folder on the way)
+    Link,      // a symbolic link where links are not followed
+    Taken,     // the name is taken
+    Busy,      // a lock that another open holds
+    Full,      // no space left, a quota or a file size limit reached
+    NoMemory,  // the system is out of memory
+};
+
 // A failed file operation. The message is what the user sees; Error() is the
-// system's error number behind it, 0 when there is none.
+// system's error number behind it (0 when there is none), for messages only.
 class FileError : public std::runtime_error {
 public:
     explicit FileError(const std::string& message, int error = 0) : std::runtime_error(message), error_(error) {}
     int Error() const { return error_; }
+    FileFault Fault() const;
+    // The system's text for the error ("No space left on device"); empty
+    // when there is no error number.
+    std::string Cause() const;
 
 private:
     int error_;
@@ -37,6 +56,58 @@ enum class FileShare { None, Read, ReadWrite };
 
 // "Cannot open file "<path>". <system text>" and the like.
 std::string FileErrorText(const char* what, const std::string& path, int error);
+// The system's text for an error number.
+std::string SystemErrorText(int error);
+
+// Which file a name leads to: equal identities are the very same file.
+struct FileId {
+    uint64_t volume = 0;
+    uint64_t node = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+struct FileTime {
+    int64_t seconds = 0;
+    int64_t nanoseconds = 0;
+    bool operator==(const FileTime&) const = default;
+    bool After(const FileTime& other) const {
+        return seconds != other.seconds ? seconds > other.seconds : nanoseconds > other.nanoseconds;
+    }
+};
+
+enum class FileKind { Regular, Link, Folder, Other };
+
+// The owner and the permissions a file has, as the file system keeps them;
+// only the platform looks inside, to give a new file the same.
+struct FileOwnership {
+    uint32_t owner = 0;
+    uint32_t group = 0;
+    uint32_t mode = 0;
+    bool operator==(const FileOwnership&) const = default;
+};
+
+struct FileStatus {
+    FileId id;
+    FileKind kind = FileKind::Other;
+    uint64_t size = 0;
+    FileTime modified;
+    FileTime changed;  // the status's own change (Win32: the last write, as no such time is kept)
+    uint64_t links = 1;
+    FileOwnership ownership;
+
+    // The same file, with the same size and times that have not moved on
+    // since `earlier`. A time may come back rounded down: file systems that
+    // keep coarser times (FAT: two seconds) give them so once the system's
+    // cache of a file just written has expired; a change moves it on.
+    bool SameStateAs(const FileStatus& earlier) const {
+        return id == earlier.id && size == earlier.size && !modified.After(earlier.modified) &&
+               !changed.After(earlier.changed);
+    }
+};
+
+// The status of what is under `path`, links not followed; empty when
+// nothing is there (or it cannot be looked at).
+std::optional<FileStatus> StatusOf(const std::string& path);
 
 // The byte streams the engine reads and writes. Read returns how many bytes
 // it delivered (fewer only at the end); every failure throws.
@@ -50,24 +121,21 @@ public:
     virtual void Seek(uint64_t position) = 0;
 };
 
+class Folder;
+
 class File : public Stream {
 public:
     enum class Access { Read, ReadWrite };
     enum class Links { Follow, NoFollow };
 
     // Opens an existing file. Throws FileError "Cannot open file ..."; with
-    // Links::NoFollow a symbolic link fails with the error ELOOP.
+    // Links::NoFollow a symbolic link fails with the fault Link.
     static File Open(const std::string& path, Access access, FileShare share, Links links = Links::Follow);
-    // Creates a new file for reading and writing; fails (FileError "Cannot
-    // create file ...") when anything already exists under the name. `mode`
-    // is the permission bits it gets, the umask left aside.
-    static File CreateNew(const std::string& path, FileShare share, mode_t mode = 0600);
-    // Creates a file in `folder` that has no name until LinkAs gives it one,
-    // and that vanishes when closed without one. Empty where the file system
-    // cannot make such files; other failures throw FileError "Cannot create
-    // file" with `nameForErrors`.
-    static std::optional<File> CreateUnnamed(const std::string& folder, const std::string& nameForErrors,
-                                             mode_t mode = 0600);
+    // Creates a new file for reading and writing, readable and writable by
+    // its owner alone where the file system keeps permissions; fails
+    // (FileError "Cannot create file ...") when anything already exists
+    // under the name.
+    static File CreateNew(const std::string& path, FileShare share);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -83,6 +151,9 @@ public:
     void SetSize(uint64_t size);  // "Stream write error" on failure
     // Reads exactly `count` bytes or throws "Stream read error".
     void ReadExact(void* buffer, size_t count);
+    // Reads up to `count` bytes from `offset` without moving the position;
+    // fewer only at the end ("Stream read error" on failure).
+    size_t ReadAt(uint64_t offset, void* buffer, size_t count);
     // Flushes contents and metadata to the disk ("Stream write error").
     void Sync();
     // Starts writing bytes [from, to) to the disk and, with `wait`, waits
@@ -92,22 +163,33 @@ public:
     // when the disk reports a failed write (which a later Sync would no
     // longer see).
     bool SyncRange(uint64_t from, uint64_t to, bool wait);
-    // Gives the file these permission bits, and owner and group where allowed.
-    // Group and other bits are dropped when the group cannot be matched.
-    void SetOwnerAndMode(uid_t owner, gid_t group, mode_t mode);
+    // Gives the file the owner and permissions of `original` as far as the
+    // file system keeps them and the user may give them: where it keeps
+    // none (FAT, exFAT) that is no error, and the file never gets wider
+    // permissions than the original. Throws "Stream write error" only when
+    // the file system refuses a change it keeps.
+    void CopyOwnership(const FileOwnership& original);
     void Close();  // also done by the destructor; reports nothing
-    // Takes the lock that stands for `share` without waiting; false (errno
-    // set) when another open of the file holds one that conflicts.
+    // Takes the lock that stands for `share` without waiting; false when
+    // another open of the file holds one that conflicts. Other failures
+    // throw FileError "Cannot open file".
     bool TryLock(FileShare share);
-    struct stat Status();  // fstat; "Stream read error" on failure
-    // Gives a file made by CreateUnnamed the name `path`. False (errno set)
-    // when that failed, EEXIST when the name is taken; nothing is replaced.
-    bool LinkAs(const std::string& path);
+    FileStatus Status();  // "Stream read error" on failure
 
-    int Descriptor() const { return fd_; }
+    // Whether another program holds the file open for writing, tested at
+    // this moment. Unknown where the system cannot tell (a file system
+    // without leases, or a file that is not the user's own). POSIX: a read
+    // lease taken and given back at once; Win32: an open that shares
+    // reading only.
+    enum class Writers { None, Present, Unknown };
+    Writers OtherWriters();
+
+    bool IsOpen() const { return fd_ >= 0; }
     const std::string& Path() const { return path_; }
 
 private:
+    friend class Folder;
+    friend void CopyFileToNew(const std::string& from, const std::string& to);
     File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     int fd_ = -1;
     std::string path_;
@@ -115,32 +197,21 @@ private:
 
 bool FileExists(const std::string& path);  // anything under the name, dangling links included
 bool IsSymbolicLink(const std::string& path);
-// Removes the file; false when it could not be removed.
-bool DeleteFile(const std::string& path);
-// Renames; false when it failed, and also when `to` already exists.
-bool RenameNoReplace(const std::string& from, const std::string& to);
-// Renames `from` over `to` in one step: at every moment `to` names either its
-// old or its new contents. False when it failed.
-bool RenameReplacing(const std::string& from, const std::string& to);
-// Copies the contents of `from` to the new file `to` (created with `mode`),
-// through copy_file_range so that file systems that share extents copy at
-// once. Throws FileError: "Cannot open file", "Cannot create file", "Stream
-// read error" or "Stream write error"; a partly written copy is removed.
-void CopyFileToNew(const std::string& from, const std::string& to, mode_t mode = 0600);
-// Flushes the directory that holds `path`, so that names created, renamed or
-// removed in it survive a crash. Reports nothing.
-void SyncParentDirectory(const std::string& path);
+// Copies the contents of `from` to the new file `to` (owner only), through
+// copy_file_range so that file systems that share extents copy at once.
+// Throws FileError: "Cannot open file", "Cannot create file", "Stream read
+// error" or "Stream write error"; a partly written copy is removed.
+void CopyFileToNew(const std::string& from, const std::string& to);
 
 // The folder part of a path ("." for a bare name) and the name part.
 std::string ParentDirectory(const std::string& path);
 std::string BaseName(const std::string& path);
 
-// The bytes that the calling user may still write in `folder`; the largest
-// count when the file system does not tell.
-uint64_t FreeSpace(const std::string& folder);
+// The longest name, in bytes, that every supported file system takes.
+inline constexpr size_t kMaxNameBytes = 255;
 
-// A read-only view of bytes [0, length) of an open file, read with pread so
-// that it does not move the file's own position.
+// A read-only view of bytes [0, length) of an open file, read without
+// moving the file's own position.
 class FileSection : public Stream {
 public:
     FileSection(File& file, uint64_t length) : file_(file), length_(length) {}
@@ -154,5 +225,9 @@ private:
     uint64_t length_;
     uint64_t position_ = 0;
 };
+
+// Fills `buffer` with bytes from the system's random source; false when
+// there is none to be had.
+bool SystemRandomBytes(void* buffer, size_t count);
 
 }  // namespace tarnlok

@@ -12,6 +12,7 @@ packages=(
   openssl coreutils time strace xvfb xauth fonts-dejavu-core fonts-dejavu-extra
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db
   dpkg-dev file lintian
+  exfat-fuse exfatprogs fusefat dosfstools ntfs-3g python3-fusepy
 )
 
 missing=()

@@ -10,13 +10,16 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace tarnlok {
 namespace {
@@ -43,6 +46,8 @@ struct Options {
     Output output = Output::File;            // standard output
     std::string fd5 = {};                    // given on descriptor 5 when not empty
     rlim_t fileSizeLimit = RLIM_INFINITY;
+    std::string faults = {};                // TARNLOK_FS_FAULTS, with tests/support/fs_faults.cpp preloaded
+    std::vector<std::string> wrapper = {};  // a program that runs tarnlok-cli (strace ...)
 };
 
 // Starts tarnlok-cli in its own session, so it has no terminal to ask on.
@@ -78,6 +83,17 @@ pid_t StartCli(const TempDir& dir, const std::vector<std::string>& args, const O
             getrlimit(RLIMIT_FSIZE, &limit);
             limit.rlim_cur = options.fileSizeLimit;
             setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (!options.faults.empty()) {
+            setenv("LD_PRELOAD", TARNLOK_FS_FAULTS_LIB, 1);
+            setenv("TARNLOK_FS_FAULTS", options.faults.c_str(), 1);
+        }
+        if (!options.wrapper.empty()) {
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the leak check cannot run under ptrace
+            std::vector<std::string> all(options.wrapper.begin() + 1, options.wrapper.end());
+            all.push_back(TARNLOK_CLI);
+            all.insert(all.end(), args.begin(), args.end());
+            test::ExecProgram(options.wrapper[0], all);
         }
         test::ExecProgram(TARNLOK_CLI, args);
     }
@@ -377,9 +393,165 @@ TEST(CliTest, AFileThatCannotBeReplacedEndsWithStatus3) {
     const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a", "b"}, {.input = "pw\n"});
     test::SetImmutable(dir / "a", false);
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "tarnlok-cli: Error...\n");
+    // The window's bare "Error..." becomes a line that names the file and the cause.
+    EXPECT_EQ(r.err, "tarnlok-cli: File \"" + (dir / "a") +
+                         "\" was not encrypted, because its new contents could not take its place: Operation not "
+                         "permitted.\n");
     EXPECT_EQ(r.out, "b encrypted.\n");
     EXPECT_EQ(ReadAll(dir / "a"), "alpha");
+}
+
+bool CanPreload() { return std::string(TARNLOK_FS_FAULTS_LIB).empty() == false; }
+
+// However the file system answers (no unnamed files, no rename that never
+// replaces, no hard links, no swap in one step, no privilege to link a
+// descriptor), files go both ways, a taken name is never replaced, a name
+// kept as it is gets its new contents, and nothing is left beside them.
+TEST(CliTest, EveryWayOfPuttingANameInPlaceKeepsThePromises) {
+    if (!CanPreload()) GTEST_SKIP() << "no fault library in this build";
+    const std::string thirteen = "thirteen byte";
+    for (const std::string faults : {"none", "no-tmpfile", "no-tmpfile,no-noreplace", "no-tmpfile,no-noreplace,no-link",
+                                     "no-tmpfile,no-noreplace,no-link,no-exchange", "no-empty-path", "no-exchange"}) {
+        SCOPED_TRACE(faults);
+        TempDir dir;
+        WriteAll(dir / "a", thirteen);
+        WriteAll(dir / "empty", "");
+        WriteAll(dir / "c", "gamma");
+        WriteAll(dir / "c.tlk", "someone else's");
+        Result r = RunCli(dir, {"--password-stdin", "encrypt", "a", "empty", "c"}, {.input = "pw\n", .faults = faults});
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(r.out, "a encrypted.\nempty encrypted.\n");
+        EXPECT_NE(r.err.find("\"" + (dir / "c.tlk") + "\" already exists"), std::string::npos) << r.err;
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "c", "c.tlk", "empty.tlk"}));
+        EXPECT_EQ(ReadAll(dir / "c.tlk"), "someone else's");
+
+        std::filesystem::copy_file(dir / "a.tlk", dir / "B.TLK");
+        r = RunCli(dir, {"--password-stdin", "decrypt", "a.tlk", "empty.tlk", "B.TLK"},
+                   {.input = "pw\n", .faults = faults});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"B.TLK", "a", "c", "c.tlk", "empty"}));
+        EXPECT_EQ(ReadAll(dir / "a"), thirteen);
+        EXPECT_EQ(ReadAll(dir / "B.TLK"), thirteen);
+        EXPECT_EQ(ReadAll(dir / "empty"), "");
+    }
+}
+
+// A disk that fails to flush: the file's own failure, named with the
+// cause; the file stays and the run goes on.
+TEST(CliTest, AFailedFlushNamesTheFileAndTheRunGoesOn) {
+    if (!CanPreload()) GTEST_SKIP() << "no fault library in this build";
+    TempDir dir;
+    WriteAll(dir / "a", "alpha");
+    WriteAll(dir / "b", "beta");
+    const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a", "b"}, {.input = "pw\n", .faults = "fsync-eio"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "tarnlok-cli: Cannot encrypt file \"" + (dir / "a") +
+                         "\". Input/output error.\n"
+                         "tarnlok-cli: Cannot encrypt file \"" +
+                         (dir / "b") + "\". Input/output error.\n");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ReadAll(dir / "a"), "alpha");
+}
+
+// A full disk dooms the rest of the run: named with its cause, and the
+// files after it are named as not tried.
+TEST(CliTest, ARunEndedByAFullDiskSaysWhichFilesWereNotTried) {
+    TempDir dir;
+    const std::string plain = test::RandomBytes(200 * 1024);
+    for (const char* name : {"a", "b", "c"}) WriteAll(dir / name, plain);
+    const Result r =
+        RunCli(dir, {"--password-stdin", "encrypt", "a", "b", "c"}, {.input = "pw\n", .fileSizeLimit = 100 * 1024});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tarnlok-cli: Cannot encrypt file \"" + (dir / "a") +
+                         "\". File too large.\n"
+                         "tarnlok-cli: The run ended there; these files were not tried: \"" +
+                         (dir / "b") + "\", \"" + (dir / "c") + "\".\n");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// Another run holds the file (here: its lock, taken by the test): refused
+// as the README promises, not skipped as unreadable.
+TEST(CliTest, ASecondRunOnAFileInWorkIsRefused) {
+    TempDir dir;
+    WriteAll(dir / "a", "alpha");
+    const int held = open((dir / "a").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.input = "pw\n"});
+    close(held);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "tarnlok-cli: File \"" + (dir / "a") +
+                         "\" was not encrypted, because another run of Tarnlok is working on it.\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a"});
+}
+
+// Runs tarnlok-cli held for a while as it enters its first renameat2 (the
+// moment the old name is taken away, or the swap of a kept name), and does
+// `meanwhile` as soon as `appears` is there.
+Result RunHeldAtTheLastMoment(const TempDir& dir, const std::vector<std::string>& args, const std::string& appears,
+                              const std::function<void()>& meanwhile) {
+    const pid_t pid = StartCli(dir, args,
+                               {.input = "pw\n",
+                                .wrapper = {"strace", "-f", "-o", "/dev/null", "-e", "trace=renameat2", "-e",
+                                            "inject=renameat2:delay_enter=700000:when=1", "--"}});
+    EXPECT_TRUE(WaitForFile(appears));
+    meanwhile();
+    return FinishCli(dir, pid);
+}
+
+bool HaveStrace() { return std::system("strace -V > /dev/null 2>&1") == 0; }
+
+// An editor saves the file (a new file renamed over its name) in the last
+// moment before its old name goes: the editor's version is kept under the
+// name, nothing of the run's is left, and the file is refused.
+TEST(CliTest, AnEditorSaveAtTheLastMomentIsKept) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace is missing";
+    struct Case {
+        std::string action, name, appears, verb;
+    };
+    for (const Case& c :
+         {Case{"encrypt", "x", "x.tlk", "encrypted"}, Case{"decrypt", "B.TLK", ".B.TLK.tarnlok-new", "decrypted"}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteAll(dir / "x", test::RandomBytes(5000));
+        if (c.action == "decrypt") {
+            ASSERT_EQ(RunCli(dir, {"--password-stdin", "encrypt", "x"}, {.input = "pw\n"}).status, 0);
+            ASSERT_EQ(rename((dir / "x.tlk").c_str(), (dir / "B.TLK").c_str()), 0);
+        }
+        const Result r = RunHeldAtTheLastMoment(dir, {"--password-stdin", c.action, c.name}, dir / c.appears, [&] {
+            WriteAll(dir / ".swp", "the editor's new version");
+            ASSERT_EQ(rename((dir / ".swp").c_str(), (dir / c.name).c_str()), 0);
+        });
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(r.err, "tarnlok-cli: File \"" + (dir / c.name) + "\" was not " + c.verb +
+                             ", because it changed while it was being " + c.verb +
+                             ". It was left as it was; try again once nothing writes to it.\n");
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{c.name});
+        EXPECT_EQ(ReadAll(dir / c.name), "the editor's new version");
+    }
+}
+
+// The file's folder is renamed and another put in its place at the last
+// moment: the file is refused and put back in its own folder, and the other
+// folder's file of the same name is untouched.
+TEST(CliTest, AFolderSwappedAtTheLastMomentLosesNothing) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace is missing";
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / "f").c_str(), 0700), 0);
+    const std::string plain = test::RandomBytes(5000);
+    WriteAll(dir / "f/x", plain);
+    const Result r = RunHeldAtTheLastMoment(dir, {"--password-stdin", "encrypt", "f/x"}, dir / "f/x.tlk", [&] {
+        ASSERT_EQ(rename((dir / "f").c_str(), (dir / "moved").c_str()), 0);
+        ASSERT_EQ(mkdir((dir / "f").c_str(), 0700), 0);
+        WriteAll(dir / "f/x", "another folder's x");
+    });
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.err, "tarnlok-cli: File \"" + (dir / "f/x") +
+                         "\" was not encrypted, because its folder was moved or replaced while it was being encrypted. "
+                         "It was left as it was.\n");
+    EXPECT_EQ(ReadAll(dir / "moved/x"), plain);
+    EXPECT_EQ(ReadAll(dir / "f/x"), "another folder's x");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "moved"), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "f"), {}), 1);
 }
 
 struct Step {

@@ -5,7 +5,13 @@
 #include "tests/support/engine_doubles.h"
 #include "tests/support/files.h"
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <new>
 
 namespace tarnlok {
 namespace {
@@ -247,6 +253,77 @@ TEST_F(BatchTest, ACancelBetweenFilesTouchesNoFurtherFile) {
     EXPECT_EQ(counts.stoppedAt, 1);
     EXPECT_EQ(Outcomes(), (std::vector<FileOutcome>{FileOutcome::Done, FileOutcome::NotTried}));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "b"}));
+}
+
+// A damaged container in the middle of a batch is refused by name and the
+// run goes on with the next file.
+TEST_F(BatchTest, ADamagedFileMidBatchIsNamedAndTheRunGoesOn) {
+    for (const char* name : {"g1", "g2"}) {
+        WriteAll(dir / name, name);
+        RunFiles({dir / name}, true, "pw");
+    }
+    WriteAll(dir / "bad.tlk", std::string(13, 'b') + kMarker + std::string(32, 'A'));
+    const BatchCounts counts = RunFiles(Paths({"g1.tlk", "bad.tlk", "g2.tlk"}), false, "pw");
+    EXPECT_EQ(counts.done, 2);
+    EXPECT_EQ(counts.refused, 1);
+    const std::string reason = "it is damaged: Invalid file format.";
+    EXPECT_EQ(messages.shown,
+              std::vector<std::string>{"File \"" + (dir / "bad.tlk") + "\" was not decrypted, because " + reason});
+    EXPECT_EQ(log.reports[1], (FileReport{1, dir / "bad.tlk", FileOutcome::Refused, reason}));
+    EXPECT_EQ(Outcomes(), (std::vector<FileOutcome>{FileOutcome::Done, FileOutcome::Refused, FileOutcome::Done}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"bad.tlk", "g1", "g2"}));
+}
+
+// A digester that fails as the memory runs out.
+class NoMemoryDigester : public Md5FileDigester {
+public:
+    void BeginDigest() override { throw std::bad_alloc(); }
+};
+
+// A failure that is the file's own (here: its folder cannot be written to,
+// a read-only file system for root, a read-only folder for anyone else)
+// names the file, never a working file, and the cause, and the run goes on.
+TEST_F(BatchTest, AFileOfItsOwnFailsAndTheRunGoesOn) {
+    TempDir locked;
+    WriteAll(locked / "a", "a");
+    const bool root = geteuid() == 0;
+    std::string cause = "Permission denied.";
+    if (root) {
+        if (mount("tarnlok-test", locked.path().c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "no tmpfs";
+        WriteAll(locked / "a", "a");
+        ASSERT_EQ(mount("tarnlok-test", locked.path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0);
+        cause = "Read-only file system.";
+    } else {
+        ASSERT_EQ(chmod(locked.path().c_str(), 0500), 0);
+    }
+    WriteAll(dir / "b", "b");
+    const BatchCounts counts = RunFiles({locked / "a", dir / "b"}, true, "pw");
+    if (root) {
+        umount2(locked.path().c_str(), MNT_DETACH);
+    } else {
+        chmod(locked.path().c_str(), 0700);
+    }
+    EXPECT_EQ(counts.done, 1);
+    EXPECT_EQ(counts.errors, 1);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{"Cannot encrypt file \"" + (locked / "a") + "\". " + cause});
+    EXPECT_EQ(log.reports[0].reason, cause);
+    EXPECT_EQ(Outcomes(), (std::vector<FileOutcome>{FileOutcome::Failed, FileOutcome::Done}));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"b.tlk"});
+}
+
+TEST_F(BatchTest, ALackOfMemoryEndsTheRunWithASentence) {
+    for (const char* name : {"a", "b"}) WriteAll(dir / name, name);
+    NoMemoryDigester failing;
+    try {
+        RunBatch(Paths({"a", "b"}), true, "pw", observer, log, messages, failing, settings);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot encrypt file \"" + (dir / "a") + "\". There was not enough memory; the run ended there.");
+    }
+    EXPECT_EQ(log.reports, (std::vector<FileReport>{{0, dir / "a", FileOutcome::Failed, "There was not enough memory."},
+                                                    {1, dir / "b", FileOutcome::NotTried, ""}}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "b"}));
 }
 
 }  // namespace

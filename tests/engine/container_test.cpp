@@ -1,7 +1,10 @@
 #include "engine/container.h"
 
 #include "crypto/hex.h"
+#include "crypto/keyderive.h"
 #include "crypto/md5.h"
+#include "crypto/tripledes.h"
+#include "engine/batch.h"
 #include "engine/transform.h"
 #include "platform/file.h"
 #include "tests/support/digest.h"
@@ -16,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace tarnlok {
 namespace {
@@ -48,7 +53,7 @@ protected:
     }
     ProcessOutcome Process(bool encrypt, const std::string& password, const std::string& path,
                            const EngineSettings& with) {
-        return ProcessFile(encrypt, password, path, path + ".tmp", observer, log, digester, with);
+        return ProcessFile(encrypt, password, path, observer, log, digester, with);
     }
     std::string Refusal(bool encrypt, const std::string& path) {
         return RefusalOf([&] { return Process(encrypt, "secret", path); });
@@ -98,11 +103,11 @@ TEST_P(WorkingFileKindTest, EncryptAndDecryptRenameAndLog) {
     observer.onPump = [&] { namesWhileWorking = dir.Names(); };
     const std::string encrypted = MakeEncrypted("a.txt", plain);
     using Names = std::vector<std::string>;
-    EXPECT_EQ(namesWhileWorking, (Unnamed() ? Names{"a.txt"} : Names{"a.txt", "a.txt.tmp"}));
+    EXPECT_EQ(namesWhileWorking, (Unnamed() ? Names{"a.txt"} : Names{".a.txt.tlk.tarnlok-new", "a.txt"}));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt.tlk"});
     EXPECT_EQ(Process(false, "secret", encrypted), pfDone);
     // Decrypting reads the container in place: no copy of it.
-    EXPECT_EQ(namesWhileWorking, (Unnamed() ? Names{"a.txt.tlk"} : Names{"a.txt.tlk", "a.txt.tlk.tmp"}));
+    EXPECT_EQ(namesWhileWorking, (Unnamed() ? Names{"a.txt.tlk"} : Names{".a.txt.tarnlok-new", "a.txt.tlk"}));
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
     EXPECT_EQ(ReadAll(dir / "a.txt"), plain);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"a.txt encrypted.", "a.txt.tlk decrypted."}));
@@ -170,13 +175,10 @@ TEST_F(ContainerTest, SignatureNeedsMoreThanTheTrailer) {
         WriteAll(dir / "f", c.contents);
         EXPECT_EQ(HasSignature(dir / "f"), c.signed_) << c.contents.size();
     }
+    // Signed but too short for a cipher section: damaged, and named.
     WriteAll(dir / "f", "x" + trailer);
-    try {
-        Process(false, "secret", dir / "f");
-        FAIL() << "no error";
-    } catch (const ECipherException& e) {
-        EXPECT_STREQ(e.what(), "Invalid file format");
-    }
+    EXPECT_EQ(Refusal(false, dir / "f"),
+              "File \"" + (dir / "f") + "\" was not decrypted, because it is damaged: Invalid file format.");
     EXPECT_EQ(ReadAll(dir / "f"), "x" + trailer);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"f"});
 }
@@ -245,8 +247,6 @@ TEST_P(WorkingFileKindTest, ExistingWorkingNamesAreNeverTouched) {
     EXPECT_EQ(ReadAll(dir / "a.1.tmp"), "mine 2");
     EXPECT_EQ(ReadAll(dir / "a.tlk.tmp"), "mine 3");
     EXPECT_EQ(ReadAll(dir / "a.tlk.ttt"), "mine 4");
-    EXPECT_EQ(FreeWorkingName(dir / "a.tmp"), dir / "a.2.tmp");
-    EXPECT_EQ(FreeWorkingName(dir / "b.tmp"), dir / "b.tmp");
 }
 
 // Seen on the named working file, the one that can be looked at.
@@ -258,7 +258,7 @@ TEST_F(ContainerTest, WrittenFilesKeepTheOriginalsPermissionsAndAreNeverWider) {
     std::vector<mode_t> whileWritten;
     observer.onPump = [&] {
         for (const auto& name : dir.Names()) {
-            if (name.find(".tmp") != std::string::npos) whileWritten.push_back(test::ModeOf(dir / name));
+            if (name.find(".tarnlok-new") != std::string::npos) whileWritten.push_back(test::ModeOf(dir / name));
         }
     };
     EXPECT_EQ(Process(true, "secret", dir / "a"), pfDone);
@@ -397,9 +397,8 @@ TEST_F(ContainerTest, TwoRunsNeverWorkOnOneFileAtOnce) {
             RecordingObserver otherObserver;
             VectorResultLog otherLog;
             Md5FileDigester otherDigester;
-            second = RefusalOf([&] {
-                return ProcessFile(encrypt, "secret", path, path + ".tmp", otherObserver, otherLog, otherDigester);
-            });
+            second =
+                RefusalOf([&] { return ProcessFile(encrypt, "secret", path, otherObserver, otherLog, otherDigester); });
         };
         EXPECT_EQ(Process(encrypt, "secret", path), pfDone);
         EXPECT_EQ(second, "File \"" + path + "\" was not " + (encrypt ? "encrypted" : "decrypted") +
@@ -492,7 +491,7 @@ TEST_F(SmallDiskTest, AFullDiskLeavesNothingBehindInEitherDirection) {
     {
         TempDir elsewhere;
         WriteAll(elsewhere / "x", plain);
-        ASSERT_EQ(ProcessFile(true, "secret", elsewhere / "x", elsewhere / "x.tmp", observer, log, digester), pfDone);
+        ASSERT_EQ(ProcessFile(true, "secret", elsewhere / "x", observer, log, digester), pfDone);
         encrypted = ReadAll(elsewhere / "x.tlk");
     }
     for (const bool unnamed : {true, false}) {
@@ -541,6 +540,173 @@ TEST(Md5FileDigesterTest, AFailedReadRaisesAndKeepsThePreviousDigest) {
     }
     digester.GetDigest(digest);
     EXPECT_EQ(BytesToHex(digest, 16), "D41D8CD98F00B204E9800998ECF8427E");
+}
+
+}  // namespace
+}  // namespace tarnlok
+
+namespace tarnlok {
+namespace {
+
+// A container made by hand: `body` (whole blocks) and a final plain block
+// as given, enciphered under the key of `password`, with the digest text
+// `digest` in the trailer.
+std::string HandMadeContainer(const std::string& password, const std::string& body, const std::string& finalBlock,
+                              const std::string& digest) {
+    uint8_t key[16];
+    DeriveKey(key, 16, reinterpret_cast<const uint8_t*>(password.data()), password.size());
+    TripleDesContext context;
+    TripleDesInit(key, context, true);
+    uint8_t chain[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    TripleDesBlock(context, chain);
+    std::string out(reinterpret_cast<const char*>(chain), 8);
+    const std::string plain = body + finalBlock;
+    for (size_t at = 0; at < plain.size(); at += 8) {
+        uint8_t block[8];
+        std::memcpy(block, plain.data() + at, 8);
+        TripleDesCbcStep(context, chain, block);
+        std::memcpy(chain, block, 8);
+        out.append(reinterpret_cast<const char*>(block), 8);
+    }
+    return out + kMarker + digest;
+}
+
+// A count byte this format never writes (above 7) is never taken: behind
+// contents whose digest matches, the password is right and the file is
+// damaged; otherwise it is a wrong password, as for any other mismatch.
+TEST_F(ContainerTest, ACountByteAbove7IsDamageOrAWrongPassword) {
+    const std::string body = test::RandomBytes(24);
+    struct Case {
+        uint8_t count;
+        std::string digest;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {8, Md5Text(body), true},
+        {9, Md5Text(body), true},
+        {255, Md5Text(body), true},
+        {9, Md5Text(body + "x"), false},  // the digest of other contents: as under a wrong password
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.count));
+        const std::string container =
+            HandMadeContainer("secret", body, std::string("abcdefg") + static_cast<char>(c.count), c.digest);
+        WriteAll(dir / "f.tlk", container);
+        if (c.damaged) {
+            EXPECT_EQ(
+                Refusal(false, dir / "f.tlk"),
+                "File \"" + (dir / "f.tlk") + "\" was not decrypted, because it is damaged: Invalid file format.");
+        } else {
+            EXPECT_EQ(Process(false, "secret", dir / "f.tlk"), pfWrongPassword);
+        }
+        EXPECT_EQ(ReadAll(dir / "f.tlk"), container);
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.tlk"});
+    }
+    // The same hand-made file with a count of 7 opens: the helper is right.
+    WriteAll(dir / "f.tlk", HandMadeContainer("secret", body, "abcdefg\x07", Md5Text(body + "abcdefg")));
+    EXPECT_EQ(Process(false, "secret", dir / "f.tlk"), pfDone);
+    EXPECT_EQ(ReadAll(dir / "f"), body + "abcdefg");
+}
+
+// A run killed between the new name and the removal of the old one left the
+// file under both: the next run finishes it when the other name holds exactly
+// its other form under this password, and refuses it, naming both, otherwise.
+TEST_P(WorkingFileKindTest, AFileUnderBothNamesIsFinishedOnlyWhenBothHoldTheSame) {
+    const std::string plain = test::RandomBytes(3000);
+    const std::string encrypted = ReadAll(MakeEncrypted("x", plain));
+    struct Case {
+        bool encrypt;
+        std::string other;  // what the other name holds
+        std::string password;
+        bool finished;
+    };
+    const Case cases[] = {
+        {true, encrypted, "secret", true},
+        {false, plain, "secret", true},
+        {true, encrypted, "Secret", false},                                  // another password
+        {false, plain + "more", "secret", false},                            // other contents
+        {true, encrypted.substr(0, encrypted.size() - 1), "secret", false},  // cut short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.encrypt ? "encrypt " : "decrypt ") + c.password);
+        const std::string path = dir / (c.encrypt ? "a" : "a.tlk");
+        const std::string other = dir / (c.encrypt ? "a.tlk" : "a");
+        WriteAll(path, c.encrypt ? plain : encrypted);
+        WriteAll(other, c.other);
+        log.lines.clear();
+        if (c.finished) {
+            EXPECT_EQ(Process(c.encrypt, c.password, path), pfDone);
+            EXPECT_EQ(dir.Names(), (std::vector<std::string>{BaseName(other), "x.tlk"}));
+            EXPECT_EQ(log.lines,
+                      std::vector<std::string>{BaseName(path) + (c.encrypt ? " encrypted." : " decrypted.")});
+        } else {
+            EXPECT_EQ(RefusalOf([&] { return Process(c.encrypt, c.password, path); }),
+                      "File \"" + path + "\" was not " + (c.encrypt ? "encrypted" : "decrypted") + ", because \"" +
+                          other + "\" already exists. Rename or move one of the two and try again.");
+            EXPECT_EQ(ReadAll(path), c.encrypt ? plain : encrypted);
+        }
+        EXPECT_EQ(ReadAll(other), c.other);
+        unlink(path.c_str());
+        unlink(other.c_str());
+    }
+}
+
+// What a killed run left is cleared by the next run in the folder, and said;
+// what a live run holds, and the user's own files, stay.
+TEST_F(ContainerTest, LeftoversOfDeadRunsAreClearedAndOnlyThose) {
+    WriteAll(dir / "a", "plain a");
+    WriteAll(dir / ".a.tlk.tarnlok-new", "half a container");  // a dead working file
+    WriteAll(dir / "b", "");                                   // and the empty reservation of its name
+    WriteAll(dir / ".b.tarnlok-new", "complete");
+    WriteAll(dir / ".c.tarnlok-old", "plain c");  // moved aside, its name free
+    WriteAll(dir / "d", "d again");
+    WriteAll(dir / ".d.tarnlok-old", "plain d");  // moved aside, its name taken again
+    WriteAll(dir / ".e.tarnlok-new", "live");     // a live run's
+    WriteAll(dir / "a.tmp", "the user's");
+    File live = File::Open(dir / ".e.tarnlok-new", File::Access::Read, FileShare::None);
+
+    test::RecordingMessages messages;
+    std::vector<std::string> files{dir / "a"};
+    FilterSelection(files, true, messages);
+    EXPECT_EQ(files, std::vector<std::string>{dir / "a"});
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{".d.tarnlok-old", ".e.tarnlok-new", "a", "a.tmp", "c", "d"}));
+    EXPECT_EQ(ReadAll(dir / "c"), "plain c");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.kinds[0], MessageKind::Information);
+    const std::string& text = messages.shown[0];
+    for (const char* named : {"\".a.tlk.tarnlok-new\"", "\"b\"", "\".b.tarnlok-new\"", "\"c\"", "\".d.tarnlok-old\""}) {
+        EXPECT_NE(text.find(named), std::string::npos) << named << " in " << text;
+    }
+    EXPECT_EQ(text.find("tarnlok-new\", \"a\""), std::string::npos) << text;
+
+    // Nothing left: nothing said.
+    messages.shown.clear();
+    live.Close();
+    unlink((dir / ".d.tarnlok-old").c_str());
+    unlink((dir / ".e.tarnlok-new").c_str());
+    FilterSelection(files, true, messages);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ContainerTest, AFileThatAnotherProgramHoldsOpenForWritingIsRefused) {
+    const std::string plain = test::RandomBytes(3000);
+    WriteAll(dir / "a", plain);
+    File writer = File::Open(dir / "a", File::Access::ReadWrite, FileShare::ReadWrite);
+    EXPECT_EQ(Refusal(true, dir / "a"), "File \"" + (dir / "a") +
+                                            "\" was not encrypted, because another program has it open for writing. "
+                                            "It was left as it was; try again once that program has closed it.");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a"});
+    // A writer that opens it meanwhile and keeps it open.
+    writer.Close();
+    std::optional<File> late;
+    observer.onPump = [&] {
+        if (!late) late.emplace(File::Open(dir / "a", File::Access::ReadWrite, FileShare::ReadWrite));
+    };
+    WriteAll(dir / "a", test::RandomBytes(64 * 1024));
+    const std::string before = ReadAll(dir / "a");
+    EXPECT_NE(Refusal(true, dir / "a").find("another program has it open for writing"), std::string::npos);
+    EXPECT_EQ(ReadAll(dir / "a"), before);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a"});
 }
 
 }  // namespace

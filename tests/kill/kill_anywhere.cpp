@@ -1,24 +1,28 @@
 // Kills tarnlok-cli anywhere and checks that no file was lost.
 //
 // A folder holds the user's files (several sizes, mode 0640) and some files
-// of the user's own that bear working names. Each run encrypts or decrypts
-// the files that are in one state, and is killed with SIGKILL at a random
-// moment or when it enters one chosen system call (strace -e inject). After
-// every run:
+// of the user's own that bear the working names of earlier versions. Each
+// run encrypts or decrypts the files that are in one state, and is killed
+// with SIGKILL at a random moment or when it enters one chosen system call
+// (strace -e inject). After every run:
 //   - each file is whole: under its plain name with its own bytes, or under
 //     its .tlk name as a container that decrypts to them (or both);
 //   - the user's other files are untouched;
 //   - no permission is wider than the original's;
-//   - no working file is left (with --named, where unnamed files are played
-//     away: a leftover is counted, must have no wider permissions than the
-//     file and, when left by an encryption, hold no plain text; it is then
-//     removed).
+//   - what the kill left beside the files is counted: it must have no wider
+//     permissions than the file and, when a working file of an encryption,
+//     hold no plain text.
+// Then the same command runs again, unkilled: afterwards every file it names
+// is finished (under its new name alone) and nothing else is left.
 //
-// Prints the figures and exits 1 when anything was lost, widened, or (unnamed
-// working files) left behind.
+// Prints the figures and exits 1 when anything was lost, widened, left after
+// the second run, or not finished by it.
 //
-//   kill_anywhere --cli PATH [--preload LIB --named] [--runs N] [--seed S]
-//                 [--large] [--verbose]
+//   kill_anywhere --cli PATH [--preload LIB --named] [--folder DIR] [--runs N]
+//                 [--seed S] [--large] [--verbose]
+// --preload names the library of tests/support/fs_faults.cpp, which plays a
+// file system without unnamed files for --named. --folder puts the files in DIR (a mount of another file system)
+// instead of a temporary folder.
 #include "crypto/keyderive.h"
 #include "engine/container.h"
 #include "engine/transform.h"
@@ -63,6 +67,7 @@ const char* const kSyscalls[] = {"openat", "write", "pread64", "fsync",  "fchmod
 struct Options {
     std::string cli;
     std::string preload;
+    std::string folder;
     bool named = false;
     int runs = 100;
     uint32_t seed = 1;
@@ -79,7 +84,9 @@ struct Figures {
     int losses = 0;
     int widened = 0;
     int leftovers = 0;
-    int badLeftovers = 0;  // wider permissions, or plain text left by an encryption
+    int badLeftovers = 0;  // wider permissions, or plain text in a working file of an encryption
+    int leftoversAfterRerun = 0;
+    int unfinished = 0;  // files the second run did not finish
 };
 
 struct UserFile {
@@ -110,7 +117,8 @@ class KillRun {
 public:
     explicit KillRun(const Options& options) : options_(options), random_(options.seed) {
         root_ = temp_.path();
-        folder_ = root_ + "/files";
+        folder_ = (options.folder.empty() ? root_ : options.folder) + "/files";
+        std::filesystem::remove_all(folder_);
         std::filesystem::create_directory(folder_);
         WriteAll(root_ + "/password", std::string(kPassword) + "\n");
         std::filesystem::create_directory(root_ + "/config");
@@ -124,6 +132,9 @@ public:
             chmod(path.c_str(), kUserMode);
             files_.push_back(std::move(file));
         }
+        // A file system without permissions (FAT, exFAT) gives every file
+        // its own fixed ones.
+        userMode_ = test::ModeOf(Path(files_[0].name));
         // The user's own files under names the engine would like for its work.
         bystanders_ = {{"file 3.tmp", "mine"}, {"file 4.tlk.tmp", "mine too"}, {"file 5.tlk.ttt", "and mine"}};
         for (const auto& [name, contents] : bystanders_) WriteAll(folder_ + "/" + name, contents);
@@ -188,7 +199,9 @@ private:
         std::vector<std::string> args = {"strace", "-o", options_.verbose ? root_ + "/trace" : "/dev/null",
                                          "-e", "trace=" + syscall};
         if (!extra.empty()) args.insert(args.end(), {"-e", extra});
-        if (options_.named) args.insert(args.end(), {"-E", "LD_PRELOAD=" + options_.preload});
+        if (options_.named) {
+            args.insert(args.end(), {"-E", "LD_PRELOAD=" + options_.preload, "-E", "TARNLOK_FS_FAULTS=no-tmpfile"});
+        }
         args.push_back("--");
         args.insert(args.end(), cli.begin(), cli.end());
         return args;
@@ -196,7 +209,7 @@ private:
 
     std::vector<std::string> Untraced(const std::vector<std::string>& cli) const {
         if (!options_.named) return cli;
-        std::vector<std::string> args = {"env", "LD_PRELOAD=" + options_.preload};
+        std::vector<std::string> args = {"env", "LD_PRELOAD=" + options_.preload, "TARNLOK_FS_FAULTS=no-tmpfile"};
         args.insert(args.end(), cli.begin(), cli.end());
         return args;
     }
@@ -259,6 +272,9 @@ private:
             if (Killed(status)) ++figures_.syscallKills;
         }
         Check(encrypt, Killed(status));
+        // The same command again finishes what the kill interrupted.
+        Wait(Start(Untraced(cli)));
+        CheckFinished(encrypt, files);
     }
 
     void Lost(const std::string& what) {
@@ -269,22 +285,41 @@ private:
     void CheckMode(const std::string& name) {
         struct stat st{};
         if (lstat(Path(name).c_str(), &st) != 0) return;
-        if ((st.st_mode & 07777 & ~kUserMode) != 0) {
+        if ((st.st_mode & 07777 & ~userMode_) != 0) {
             ++figures_.widened;
             std::fprintf(stderr, "run %d: \"%s\" has mode %o\n", figures_.runs, name.c_str(), st.st_mode & 07777);
         }
     }
 
+    bool Reservation(const std::string& name) const {
+        struct stat st {};
+        return lstat(Path(name).c_str(), &st) == 0 && st.st_size == 0 && FileExists(Path("." + name + ".tarnlok-new"));
+    }
+
+    // The names the user's files and the user's other files have.
+    std::set<std::string> KnownNames() const {
+        std::set<std::string> known;
+        for (const UserFile& f : files_) {
+            known.insert(f.name);
+            known.insert(f.name + kEncryptedExtension);
+        }
+        for (const auto& [name, contents] : bystanders_) known.insert(name);
+        return known;
+    }
+
     void Check(bool encrypt, bool killed) {
         ++figures_.runs;
         if (killed) ++figures_.kills;
-        std::set<std::string> known;
         for (const UserFile& f : files_) {
             const std::string encryptedName = f.name + kEncryptedExtension;
-            known.insert(f.name);
-            known.insert(encryptedName);
-            const bool hasPlain = FileExists(Path(f.name));
-            const bool hasEncrypted = FileExists(Path(encryptedName));
+            // An empty reservation of the new name, beside the working file
+            // that was to take it (file systems without a rename that never
+            // replaces), is what the kill left, not the file.
+            const bool plainReserved = Reservation(f.name);
+            const bool encryptedReserved = Reservation(encryptedName);
+            const bool hasPlain = FileExists(Path(f.name)) && !plainReserved;
+            const bool hasEncrypted = FileExists(Path(encryptedName)) && !encryptedReserved;
+            figures_.leftovers += (plainReserved ? 1 : 0) + (encryptedReserved ? 1 : 0);
             const int lossesBefore = figures_.losses;
             if (!hasPlain && !hasEncrypted) Lost("\"" + f.name + "\" is gone under both names");
             if (hasPlain && ReadAll(Path(f.name)) != f.plain) Lost("\"" + f.name + "\" does not hold its contents");
@@ -299,31 +334,59 @@ private:
                 WriteAll(Path(f.name), f.plain);
                 chmod(Path(f.name).c_str(), kUserMode);
             } else if (hasPlain && hasEncrypted) {
-                // Both whole; the user keeps one of them.
                 ++figures_.bothNames;
-                unlink(Path(encryptedName).c_str());
             }
         }
         for (const auto& [name, contents] : bystanders_) {
-            known.insert(name);
             if (!FileExists(Path(name)) || ReadAll(Path(name)) != contents) Lost("the user's \"" + name + "\" changed");
         }
+        const std::set<std::string> known = KnownNames();
         for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
             const std::string name = entry.path().filename().string();
             if (known.count(name) != 0) continue;
             ++figures_.leftovers;
             struct stat st{};
             lstat(entry.path().c_str(), &st);
-            bool bad = (st.st_mode & 07777 & ~kUserMode) != 0;
-            if (encrypt) {
+            bool bad = (st.st_mode & 07777 & ~userMode_) != 0;
+            // A working file of an encryption holds cipher text only; a file
+            // moved aside is the user's own.
+            if (encrypt && name.find(".tarnlok-new") != std::string::npos) {
                 const std::string left = ReadAll(entry.path().string());
                 for (const UserFile& f : files_) {
                     if (f.plain.size() >= 64 && left.size() >= 64 && left.compare(0, 64, f.plain, 0, 64) == 0) bad = true;
                 }
             }
             if (bad) ++figures_.badLeftovers;
-            std::fprintf(stderr, "run %d: left behind: \"%s\" (%lld bytes, mode %o)%s\n", figures_.runs, name.c_str(),
-                         static_cast<long long>(st.st_size), st.st_mode & 07777, bad ? ", which it must not be" : "");
+            if (options_.verbose || bad) {
+                std::fprintf(stderr, "run %d: left behind: \"%s\" (%lld bytes, mode %o)%s\n", figures_.runs,
+                             name.c_str(), static_cast<long long>(st.st_size), st.st_mode & 07777,
+                             bad ? ", which it must not be" : "");
+            }
+        }
+    }
+
+    // After the same command ran again: every file it named is under its new
+    // name alone, whole, and nothing else is in the folder.
+    void CheckFinished(bool encrypt, const std::vector<std::string>& files) {
+        Check(encrypt, false);
+        --figures_.runs;
+        for (const std::string& path : files) {
+            const std::string name = path.substr(folder_.size() + 1);
+            const std::string plain = encrypt ? name : name.substr(0, name.size() - 4);
+            const std::string done = encrypt ? name + kEncryptedExtension : plain;
+            const std::string old = encrypt ? plain : name;
+            if (!FileExists(Path(done)) || FileExists(Path(old))) {
+                ++figures_.unfinished;
+                std::fprintf(stderr, "run %d: the second run did not finish \"%s\"\n", figures_.runs, name.c_str());
+                if (FileExists(Path(old))) unlink(Path(done).c_str());  // the next runs start from one state
+            }
+        }
+        const std::set<std::string> known = KnownNames();
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            const std::string name = entry.path().filename().string();
+            if (known.count(name) != 0) continue;
+            ++figures_.leftoversAfterRerun;
+            std::fprintf(stderr, "run %d: left after the second run: \"%s\"\n", figures_.runs, name.c_str());
             std::filesystem::remove(entry.path());
         }
     }
@@ -334,6 +397,7 @@ private:
     std::string root_;
     std::string folder_;
     std::vector<UserFile> files_;
+    mode_t userMode_ = kUserMode;
     std::map<std::string, std::string> bystanders_;
     std::map<bool, double> durations_;
     std::map<bool, std::map<std::string, int>> counts_;
@@ -357,6 +421,7 @@ int main(int argc, char** argv) {
         };
         if (arg == "--cli") options.cli = value();
         else if (arg == "--preload") options.preload = value();
+        else if (arg == "--folder") options.folder = value();
         else if (arg == "--named") options.named = true;
         else if (arg == "--runs") options.runs = std::stoi(value());
         else if (arg == "--seed") options.seed = static_cast<uint32_t>(std::stoul(value()));
@@ -382,11 +447,17 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     KillRun run(options);
     const Figures f = run.Run();
-    std::printf("%s working files, seed %u: %d runs, %d killed (%d at a random moment, %d at a system call), "
-                "%d left with both names, %d losses, %d wider permissions, %d leftovers (%d holding what they "
-                "must not)\n",
-                options.named ? "named" : "unnamed", options.seed, f.runs, f.kills, f.timedKills, f.syscallKills,
-                f.bothNames, f.losses, f.widened, f.leftovers, f.badLeftovers);
-    const bool failed = f.losses > 0 || f.widened > 0 || f.badLeftovers > 0 || (!options.named && f.leftovers > 0);
+    std::printf(
+        "%s%s, seed %u: %d runs, %d killed (%d at a random moment, %d at a system call), "
+        "%d left with both names, %d losses, %d wider permissions, %d leftovers after the kill (%d holding "
+        "what they must not), %d leftovers and %d unfinished files after the same command again\n",
+        options.named            ? "named working files"
+        : options.folder.empty() ? "unnamed working files"
+                                 : "working files",
+        options.folder.empty() ? "" : (" in " + options.folder).c_str(), options.seed, f.runs, f.kills, f.timedKills,
+        f.syscallKills, f.bothNames, f.losses, f.widened, f.leftovers, f.badLeftovers, f.leftoversAfterRerun,
+        f.unfinished);
+    const bool failed =
+        f.losses > 0 || f.widened > 0 || f.badLeftovers > 0 || f.leftoversAfterRerun > 0 || f.unfinished > 0;
     return failed ? 1 : 0;
 }

@@ -1,6 +1,10 @@
 #include "platform/file.h"
 
+#include "platform/folder.h"
 #include "tests/support/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +38,7 @@ TEST(FileTest, ErrorTextsNameTheFullPathAndTheSystemText) {
 
 TEST(FileTest, ReadsWritesSeeksAndResizes) {
     TempDir dir;
-    File file = File::CreateNew(dir / "f", FileShare::None, 0600);
+    File file = File::CreateNew(dir / "f", FileShare::None);
     EXPECT_EQ(test::ModeOf(dir / "f"), 0600u);
     file.Write("hello world", 11);
     EXPECT_EQ(file.Size(), 11u);
@@ -100,20 +104,44 @@ INSTANTIATE_TEST_SUITE_P(Modes, FileShareTest,
                                            ShareCase{FileShare::ReadWrite, FileShare::None, true}),
                          [](const auto& info) { return ShareName(info.param); });
 
-TEST(FileTest, RenameNoReplaceNeverOverwrites) {
+TEST(FolderTest, MovesNeverReplaceAndReplaceSwapsInOneStep) {
     TempDir dir;
     WriteAll(dir / "a", "a");
     WriteAll(dir / "b", "b");
-    EXPECT_FALSE(RenameNoReplace(dir / "a", dir / "b"));
+    Folder folder = Folder::Open(dir.path());
+    EXPECT_FALSE(folder.Move("a", "b"));
     EXPECT_EQ(ReadAll(dir / "a"), "a");
     EXPECT_EQ(ReadAll(dir / "b"), "b");
-    EXPECT_TRUE(RenameNoReplace(dir / "a", dir / "c"));
+    EXPECT_TRUE(folder.Move("a", "c"));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"b", "c"}));
-    EXPECT_TRUE(RenameReplacing(dir / "c", dir / "b"));
+    folder.Replace("c", "b");
     EXPECT_EQ(ReadAll(dir / "b"), "a");
-    EXPECT_TRUE(DeleteFile(dir / "b"));
-    EXPECT_FALSE(DeleteFile(dir / "b"));
-    EXPECT_FALSE(FileExists(dir / "b"));
+    WriteAll(dir / "d", "d");
+    if (folder.Exchange("b", "d")) {
+        EXPECT_EQ(ReadAll(dir / "b"), "d");
+        EXPECT_EQ(ReadAll(dir / "d"), "a");
+    }
+    folder.Remove("b");
+    EXPECT_EQ(ErrorOf([&] { folder.Remove("b"); }),
+              "Cannot remove file \"" + (dir / "b") + "\". No such file or directory");
+    EXPECT_FALSE(folder.Exists("b"));
+}
+
+// Every name operation stays in the folder that was opened, whatever is put
+// under its path meanwhile.
+TEST(FolderTest, AFolderMovedAwayIsStillTheOneWorkedIn) {
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / "f").c_str(), 0700), 0);
+    WriteAll(dir / "f/x", "mine");
+    Folder folder = Folder::Open(dir / "f");
+    EXPECT_TRUE(folder.StillAtItsPath());
+    ASSERT_EQ(rename((dir / "f").c_str(), (dir / "moved").c_str()), 0);
+    ASSERT_EQ(mkdir((dir / "f").c_str(), 0700), 0);
+    WriteAll(dir / "f/x", "other");
+    EXPECT_FALSE(folder.StillAtItsPath());
+    folder.Remove("x");
+    EXPECT_FALSE(FileExists(dir / "moved/x"));
+    EXPECT_EQ(ReadAll(dir / "f/x"), "other");
 }
 
 TEST(FileTest, LinksAreSeenAsLinks) {
@@ -129,7 +157,7 @@ TEST(FileTest, CopyMakesANewFileWithTheSameBytes) {
     TempDir dir;
     const std::string contents = test::RandomBytes(3 * 1024 * 1024 + 5);
     WriteAll(dir / "src", contents);
-    CopyFileToNew(dir / "src", dir / "copy", 0600);
+    CopyFileToNew(dir / "src", dir / "copy");
     EXPECT_EQ(ReadAll(dir / "copy"), contents);
     EXPECT_EQ(test::ModeOf(dir / "copy") & 0777, 0600u);
 
@@ -142,26 +170,26 @@ TEST(FileTest, CopyMakesANewFileWithTheSameBytes) {
     EXPECT_FALSE(FileExists(dir / "new"));
 }
 
-TEST(FileTest, AnUnnamedFileIsSeenOnlyOnceLinkedAndNeverOverAnotherFile) {
+TEST(FolderTest, AnUnnamedFileIsSeenOnlyOnceLinkedAndNeverOverAnotherFile) {
     TempDir dir;
     WriteAll(dir / "taken", "mine");
+    Folder folder = Folder::Open(dir.path());
     {
-        std::optional<File> dropped = File::CreateUnnamed(dir.path(), dir / "x.tmp");
+        std::optional<File> dropped = folder.CreateUnnamed();
         if (!dropped) GTEST_SKIP() << "no unnamed files on this file system";
         dropped->Write("gone", 4);
     }
-    std::optional<File> file = File::CreateUnnamed(dir.path(), dir / "x.tmp");
+    std::optional<File> file = folder.CreateUnnamed();
     ASSERT_TRUE(file);
     file->Write("new", 3);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"taken"});
-    EXPECT_FALSE(file->LinkAs(dir / "taken"));
-    EXPECT_EQ(errno, EEXIST);
+    EXPECT_FALSE(folder.Publish(*file, "taken"));
     EXPECT_EQ(ReadAll(dir / "taken"), "mine");
-    EXPECT_TRUE(file->LinkAs(dir / "new"));
+    EXPECT_TRUE(folder.Publish(*file, "new"));
     EXPECT_EQ(ReadAll(dir / "new"), "new");
     EXPECT_EQ(test::ModeOf(dir / "new"), 0600u);
-    EXPECT_EQ(ErrorOf([&] { File::CreateUnnamed(dir / "none", dir / "none/x.tmp"); }),
-              "Cannot create file \"" + (dir / "none/x.tmp") + "\". No such file or directory");
+    EXPECT_EQ(ErrorOf([&] { Folder::Open(dir / "none"); }),
+              "Cannot open folder \"" + (dir / "none") + "\". No such file or directory");
 }
 
 TEST(FileTest, ASectionReadsOnlyItsPartOfTheFile) {
@@ -182,8 +210,8 @@ TEST(FileTest, ASectionReadsOnlyItsPartOfTheFile) {
 
 TEST(FileTest, OwnerAndModeAreCarriedOver) {
     TempDir dir;
-    File file = File::CreateNew(dir / "f", FileShare::None, 0600);
-    file.SetOwnerAndMode(getuid(), getgid(), 0100640);
+    File file = File::CreateNew(dir / "f", FileShare::None);
+    file.CopyOwnership(FileOwnership{getuid(), getgid(), 0640});
     EXPECT_EQ(test::ModeOf(dir / "f"), 0640u);
 }
 

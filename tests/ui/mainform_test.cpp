@@ -13,6 +13,9 @@
 #include "ui/ciresult.h"
 #include "ui/main.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -280,22 +283,29 @@ TEST_F(MainFormTest, AWrongPasswordOnTheFirstFileShowsTheWarningAndNoResultWindo
 }
 
 TEST_F(MainFormTest, AnExceptionLeavingTheRunIsReportedAndThenTheStartPageIsBack) {
-    // Marker and digest text behind a cipher section that ends too early.
-    std::string bad =
-        MakeFile("bad.tlk", std::string("12345") + "tarnlok10$151274" + std::string(32, 'A'));
-    form->ActionGroupControl()->SetItemIndex(1);
-    Go(std::vector<std::string>{bad});
+    // A full disk, played by a file size limit, ends the run.
+    const std::string plain = test::RandomBytes(200 * 1024);
+    std::string big = MakeFile("big", plain);
+    Go(std::vector<std::string>{big});
     ASSERT_EQ(form->PageIndex(), 1);
     resultForm->Memo()->SetLines({"from before"});
     int pageDuringReport = -1;
     dialogs.onPlain = [&] { pageDuringReport = form->PageIndex(); };
-    form->OkButtonControl()->click();
+    const auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 100 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EncryptWith("pw");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
 
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_EQ(dialogs.plain.size(), 1u);
     EXPECT_EQ(dialogs.plain[0].title, "Tarnlok");
     EXPECT_EQ(dialogs.plain[0].icon, PlainIcon::Error);
-    EXPECT_EQ(dialogs.plain[0].text, "Invalid file format.");
+    EXPECT_EQ(dialogs.plain[0].text, "Cannot encrypt file \"" + big + "\". File too large.");
     EXPECT_FALSE(dialogs.plain[0].busyCursor);
     // No message and no result window; the start page once the report is read.
     EXPECT_TRUE(messages.shown.empty());
@@ -303,7 +313,7 @@ TEST_F(MainFormTest, AnExceptionLeavingTheRunIsReportedAndThenTheStartPageIsBack
     EXPECT_EQ(pageDuringReport, 2);
     EXPECT_EQ(form->PageIndex(), 0);
     EXPECT_FALSE(form->Running());
-    EXPECT_EQ(test::ReadAll(bad), std::string("12345") + "tarnlok10$151274" + std::string(32, 'A'));
+    EXPECT_EQ(test::ReadAll(big), plain);
 }
 
 TEST_F(MainFormTest, PasswordFieldSwallowsEnterHoldsSixteenCharactersAndShowsStars) {

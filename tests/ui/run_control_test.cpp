@@ -48,10 +48,18 @@ protected:
         timer->start();
     }
 
+    // Whether a working file of a run (or a file it moved aside) is beside `path`.
+    static bool MarkedFileBeside(const std::string& path) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+            if (entry.path().filename().string().find(".tarnlok-") != std::string::npos) return true;
+        }
+        return false;
+    }
+
     void ExpectTheBigFileUntouched() {
         EXPECT_TRUE(intoTheBigFile);
         EXPECT_EQ(test::ReadAll(big), bigContents);
-        EXPECT_FALSE(std::filesystem::exists(big + ".tmp"));
+        EXPECT_FALSE(MarkedFileBeside(big));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_FALSE(form->Running());
     }
@@ -126,8 +134,7 @@ TEST_F(RunControlTest, ClosingTheWindowDuringARunAsksAndStopsItOnYes) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(resultShown);
     EXPECT_EQ(test::ReadAll(big), encrypted);
-    EXPECT_FALSE(std::filesystem::exists(big + ".tmp"));
-    EXPECT_FALSE(std::filesystem::exists(big + ".ttt"));
+    EXPECT_FALSE(MarkedFileBeside(big));
 }
 
 TEST_F(RunControlTest, ATerminationSignalStopsTheRunAndClosesTheWindow) {
