@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,9 @@ TEST(KeyOwnership, RepeatsAndTheReleaseOfAKeyReachOnlyTheWindowItWentDownIn) {
     EXPECT_EQ(box.seen, Seen{"press"});
 }
 
-TEST_F(KeyboardTest, TheEnterThatClosesTheCharacterWarningDoesNotOpenItAgain) {
+TEST_F(KeyboardTest, TheEnterThatClosesAWarningDoesNotReachThePasswordField) {
     // The skinned message box itself, counted.
-    struct Counted : MessageBoxService {
+    struct Counted : WindowMessageBoxes {
         int ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons, int help) override {
             if (++count > 1) return mrOk;  // a second box would be the fault
             return tarnlok::ShowMessageBox(text, kind, buttons, help);
@@ -73,18 +74,23 @@ TEST_F(KeyboardTest, TheEnterThatClosesTheCharacterWarningDoesNotOpenItAgain) {
     form->SetMessages(&boxes);
     Go(std::vector<std::string>{MakeFile("a.txt", "x")});
     TsEdit* edit = form->PasswordEditControl();
-    edit->SetText("\xCE\xA9");  // omega: no Windows-1252 byte
+    Type("one");
+    form->OkButtonControl()->click();
+    Type("two");
 
     test::WhenModalShows<TsMessageForm>([](TsMessageForm* box) { SendKey(box->focusWidget(), QEvent::KeyPress, Qt::Key_Return); });
     SendKey(edit, QEvent::KeyPress, Qt::Key_Return);
-    SendKey(edit, QEvent::KeyRelease, Qt::Key_Return);  // the warning opens, and Enter closes it
+    SendKey(edit, QEvent::KeyRelease, Qt::Key_Return);  // the mismatch warning opens, and Enter closes it
     EXPECT_EQ(boxes.count, 1);
-    // That Enter is held a moment, then let go, back in the password field.
+    // Back at the first entry, the field holds a password again; the Enter
+    // that closed the box is held a moment, then let go, in the field.
+    Type("one");
     SendKey(edit, QEvent::KeyRelease, Qt::Key_Return, true);
     SendKey(edit, QEvent::KeyPress, Qt::Key_Return, true);
     SendKey(edit, QEvent::KeyRelease, Qt::Key_Return);
     EXPECT_EQ(boxes.count, 1);
-    EXPECT_EQ(form->PageIndex(), 1);
+    EXPECT_EQ(form->PasswordLabel()->Caption(), "Enter password:");
+    EXPECT_EQ(edit->Text(), "one");
 }
 
 TEST_F(KeyboardTest, AccessKeysEscapeAndTabReachEveryControlOfThePages) {
@@ -113,6 +119,26 @@ TEST_F(KeyboardTest, AccessKeysEscapeAndTabReachEveryControlOfThePages) {
     // The captions read as before, with their access keys marked.
     EXPECT_EQ(form->GoButton()->Caption(), "&Go");
     EXPECT_EQ(form->ActionGroupControl()->Button(1)->text(), "&Decrypt");
+}
+
+TEST_F(KeyboardTest, AStrayEnterAnswersNoToTheEmptyPasswordQuestion) {
+    Go(std::vector<std::string>{MakeFile("a.txt", "x")});
+    messages.reply = mrNo;
+    form->OkButtonControl()->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].enterButton, std::optional<MessageButton>(mbNo));
+
+    // The skinned box: the chosen button has the focus and takes Enter; the
+    // usual Yes/No box keeps Yes.
+    SkinnedMessageBoxes boxes;
+    for (bool chosen : {true, false}) {
+        test::WhenModalShows<TsMessageForm>(
+            [](TsMessageForm* box) { QTest::keyClick(box->focusWidget(), Qt::Key_Return); });
+        const MessageButtons yesNo = ButtonSet(mbYes) | ButtonSet(mbNo);
+        const int result = chosen ? boxes.Ask("Sure?", MessageKind::Confirmation, yesNo, mbNo)
+                                  : boxes.ShowMessageBox("Sure?", MessageKind::Confirmation, yesNo, 0);
+        EXPECT_EQ(result, chosen ? mrNo : mrYes);
+    }
 }
 
 TEST_F(KeyboardTest, TheResultWindowIsReadOnlyAndEnterOrEscapeClosesIt) {
