@@ -1,6 +1,7 @@
 // The keyboard: a key belongs to the window it went down in, Escape and the
 // access keys on the pages, "About" through Tab, the result window's keys,
 // and the focus of the password field.
+#include "skin/sButton.h"
 #include "skin/sGroupBox.h"
 #include "skin/sLabel.h"
 #include "tests/ui/program_windows.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -159,6 +162,40 @@ TEST_F(KeyboardTest, TheResultWindowIsReadOnlyAndEnterOrEscapeClosesIt) {
     EXPECT_EQ(resultForm->ShowModal(), mrOk);
     EXPECT_TRUE(resultForm->Memo()->isReadOnly());
     EXPECT_EQ(resultForm->Memo()->Lines(), std::vector<std::string>{"a.txt encrypted."});
+}
+
+TEST_F(KeyboardTest, TheFocusDotsOfTheButtonsStayAPixelClearOfTheirCaptions) {
+    // The pixels in which two pictures of a button differ.
+    auto differing = [](const QImage& a, const QImage& b) {
+        std::vector<QPoint> points;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) points.emplace_back(x, y);
+        return points;
+    };
+    for (TsButton* button : {form->OkButtonControl(), form->CancelButton(), form->GoButton()}) {
+        SCOPED_TRACE(button->Caption());
+        form->ShowPage(button == form->GoButton() ? 0 : 1);
+        button->setFocus();
+        ASSERT_TRUE(button->hasFocus());
+        const QImage focused = button->grab().toImage();
+        // The same without the dots (drawn far outside), then without the caption.
+        button->SetFocusMargin(1000);
+        const QImage withoutDots = button->grab().toImage();
+        const std::string caption = button->Caption();
+        button->SetCaption("");
+        const QImage bare = button->grab().toImage();
+        button->SetCaption(caption);
+        button->SetFocusMargin(1);
+        const std::vector<QPoint> ink = differing(withoutDots, bare), dots = differing(focused, withoutDots);
+        ASSERT_FALSE(ink.empty());
+        ASSERT_FALSE(dots.empty());
+        int nearest = INT_MAX;
+        for (const QPoint& d : dots)
+            for (const QPoint& i : ink)
+                nearest = std::min(nearest, std::max(std::abs(d.x() - i.x()), std::abs(d.y() - i.y())));
+        EXPECT_GE(nearest, 2);  // a free pixel between
+    }
 }
 
 TEST_F(KeyboardTest, AFocusedPasswordFieldShowsItsFocusInItsFrame) {
