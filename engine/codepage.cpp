@@ -16,6 +16,8 @@ constexpr char32_t kHighControls[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
+}  // namespace
+
 std::optional<uint8_t> ToWindows1252(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<uint8_t>(c);
     for (int i = 0; i < 32; ++i) {
@@ -23,8 +25,6 @@ std::optional<uint8_t> ToWindows1252(char32_t c) {
     }
     return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<char32_t> NextUtf8Character(const std::string& text, size_t& i) {
     const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };

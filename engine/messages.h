@@ -34,10 +34,16 @@ public:
     virtual void ReportProgressMax(long long max) = 0;
     virtual void ReportProgress(long long position) = 0;
     virtual void PumpEvents() = 0;
-    // Asked by the engine right after every PumpEvents: true stops the run.
-    // The file being worked on is then left exactly as it was and its working
-    // files are removed; the files already done stay done.
+    // Asked by the engine right after every PumpEvents and KeepAlive: true
+    // stops the run. The file being worked on is then left exactly as it was
+    // and its working files are removed; the files already done stay done.
     virtual bool CancelRequested() { return false; }
+    // Called by the transform between two progress steps whenever about
+    // 30 ms have passed since the last call or step, so that a window can
+    // handle its pending events that often whatever the file's size and the
+    // cipher's speed. Not part of the progress steps; does nothing unless
+    // overridden.
+    virtual void KeepAlive() {}
 };
 
 // What became of one file of a run's list.

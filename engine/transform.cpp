@@ -8,6 +8,7 @@
 #include "platform/file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -21,6 +22,13 @@ constexpr const char* kInvalidFormat = "Invalid file format";
 
 // Blocks read, processed and written per system call: 1 MiB.
 constexpr int64_t kChunkBlocks = 128 * 1024;
+
+// Between two progress steps the blocks go through the cipher in slices of
+// this many (a few ms at the slowest), after each of which the observer's
+// KeepAlive is called when kKeepAliveEvery has passed since the last call
+// or step.
+constexpr int64_t kSliceBlocks = 4096;
+constexpr std::chrono::milliseconds kKeepAliveEvery{30};
 
 void FillInitialisationBlock(uint8_t block[8]) {
     // Bytes 0 to 3: the low byte of four tick-count readings in a row.
@@ -76,13 +84,23 @@ bool TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
     int64_t threshold = 1;
     observer.ReportProgressMax(step * 100);
 
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point keepAliveDue = Clock::now() + kKeepAliveEvery;
     auto reportIfDue = [&](int64_t i) {
         if (i > threshold) {
             observer.ReportProgress(threshold);
             observer.PumpEvents();
             if (observer.CancelRequested()) throw ERunCancelled{};
             threshold += step;
+            keepAliveDue = Clock::now() + kKeepAliveEvery;
         }
+    };
+    auto keepAliveIfDue = [&] {
+        const Clock::time_point now = Clock::now();
+        if (now < keepAliveDue) return;
+        observer.KeepAlive();
+        if (observer.CancelRequested()) throw ERunCancelled{};
+        keepAliveDue = Clock::now() + kKeepAliveEvery;
     };
 
     if (count > 0) {
@@ -133,10 +151,11 @@ bool TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
             int64_t k = 0;
             while (k < full) {
                 reportIfDue(i);
-                const int64_t run = threshold >= i ? std::min(full - k, threshold - i + 1) : 1;
+                const int64_t run = threshold >= i ? std::min({full - k, threshold - i + 1, kSliceBlocks}) : 1;
                 TripleDesCbcRun(context, chain, data + k * 8, static_cast<size_t>(run));
                 k += run;
                 i += run;
+                keepAliveIfDue();
             }
             if (!encrypt) handToDigest(data, fullBytes);
             destination.Write(data, fullBytes);

@@ -2,6 +2,7 @@
 
 #include "skin/sGauge.h"
 #include "skin/sLabel.h"
+#include "skin/sPageControl.h"
 #include "skin/sScrollBar.h"
 
 #include <QAccessible>
@@ -59,7 +60,7 @@ public:
         return names;
     }
     void doAction(const QString& name) override {
-        if (name == pressAction() && Label()->Clickable()) Label()->Click();
+        if (name == pressAction() && Label()->Clickable() && Label()->isEnabled()) Label()->Click();
         else QAccessibleWidget::doAction(name);
     }
 
@@ -67,8 +68,10 @@ private:
     TsLabel* Label() const { return static_cast<TsLabel*>(widget()); }
 };
 
-// The gauge is a progress bar: its value and range, read as the text it
-// shows ("25%").
+// The gauge is a progress bar. Its value is the percentage it shows, in
+// the range 0 to 100 whatever the gauge's own range (which changes from
+// file to file, and is empty for a short one), and it reads as its text
+// ("25%").
 class AccessibleGauge : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit AccessibleGauge(TsGauge* gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
@@ -81,11 +84,11 @@ public:
         if (t == QAccessible::Value) return QString::fromStdString(Gauge()->Text());
         return QAccessibleWidget::text(t);
     }
-    QVariant currentValue() const override { return QVariant::fromValue<qlonglong>(Gauge()->Progress()); }
+    QVariant currentValue() const override { return Gauge()->PercentDone(); }
     void setCurrentValue(const QVariant&) override {}  // shows progress; not set by the user
-    QVariant maximumValue() const override { return QVariant::fromValue<qlonglong>(Gauge()->MaxValue()); }
-    QVariant minimumValue() const override { return QVariant::fromValue<qlonglong>(Gauge()->MinValue()); }
-    QVariant minimumStepSize() const override { return 0; }
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
 
 private:
     TsGauge* Gauge() const { return static_cast<TsGauge*>(widget()); }
@@ -113,8 +116,35 @@ private:
     TsScrollBar* Bar() const { return static_cast<TsScrollBar*>(widget()); }
 };
 
+// A page control shows one page at a time, without tabs; assistive
+// technology sees that page alone, as the user does, and none of the
+// controls of the hidden ones.
+class AccessiblePageControl : public QAccessibleWidget {
+public:
+    explicit AccessiblePageControl(TsPageControl* control) : QAccessibleWidget(control) {}
+
+    int childCount() const override { return Shown() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 && Shown() ? QAccessible::queryAccessibleInterface(Shown()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && Shown() && child->object() == Shown() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        QAccessibleInterface* page = child(0);
+        return page && page->rect().contains(x, y) ? page : nullptr;
+    }
+
+private:
+    QWidget* Shown() const {
+        TsTabSheet* page = static_cast<TsPageControl*>(widget())->ActivePage();
+        return page && !page->isHidden() ? page : nullptr;
+    }
+};
+
 QAccessibleInterface* SkinnedControlInterface(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
+    if (auto* pages = dynamic_cast<TsPageControl*>(object)) return new AccessiblePageControl(pages);
     if (auto* label = dynamic_cast<TsLabel*>(object)) return new AccessibleLabel(label);
     if (auto* gauge = dynamic_cast<TsGauge*>(object)) return new AccessibleGauge(gauge);
     if (auto* bar = dynamic_cast<TsScrollBar*>(object)) return new AccessibleScrollBar(bar);

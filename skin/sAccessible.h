@@ -1,9 +1,10 @@
 // What assistive technology (a screen reader) learns of the skinned
 // controls that Qt knows no accessible interface for: the label (its text;
 // a clickable one is a link that can be pressed), the gauge (a progress bar
-// with its value, range and percentage) and the skinned scroll bar. The
-// controls built on Qt's own widgets (push buttons, edits, the memo, group
-// boxes, radio buttons) keep the interfaces Qt gives them.
+// with its percentage), the skinned scroll bar, and the page control (the
+// page shown, without the hidden ones). The controls built on Qt's own
+// widgets (push buttons, edits, the memo, group boxes, radio buttons) keep
+// the interfaces Qt gives them.
 #pragma once
 
 #include <QString>

@@ -188,8 +188,19 @@ void TsButton::PaintCache() {
         const TsRect textRect = r;
         WriteTextEx(p, look.text, CaptionEnabled(), look.textHot, link.SkinIndex, CaptionFlags(), r);
         p.end();
-        if (look.enabled && look.focused && section.ShowFocus)
-            PaintFocusDots(cache, Inflated(textRect, focusMargin_));
+        if (look.enabled && look.focused && section.ShowFocus) {
+            // The dots keep clear of what the caption drew: a glyph that
+            // reaches beyond its advance, the access key's underline.
+            QImage ink(cache.size(), QImage::Format_ARGB32_Premultiplied);
+            ink.setDevicePixelRatio(cache.devicePixelRatio());
+            ink.fill(Qt::transparent);
+            QPainter inkPainter(&ink);
+            inkPainter.setFont(font());
+            TsRect inkRect = textRect;
+            WriteTextEx(inkPainter, look.text, CaptionEnabled(), look.textHot, link.SkinIndex, CaptionFlags(), inkRect);
+            inkPainter.end();
+            PaintFocusDots(cache, FocusFrameClearOf(Inflated(textRect, focusMargin_), InkBounds(ink)));
+        }
     }
     if (!look.enabled) ApplyDisabledLook(cache, disabledKind_, parentWidget(), pos(), parent);
     link.BGChanged = false;

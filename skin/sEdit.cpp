@@ -2,6 +2,8 @@
 
 #include "skin/sCtrlPaint.h"
 
+#include <string.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -66,6 +68,21 @@ TsEdit::~TsEdit() {
         setStyle(nullptr);
         delete passwordStyle_;
     }
+}
+
+void TsEdit::SetText(const std::string& newText) {
+    if (echoMode() != QLineEdit::Normal) {
+        // The text's characters are overwritten where they lie, in the
+        // buffer the edit shares with this copy, before the edit lets go
+        // of it; nothing is drawn in between. The whole buffer is wiped,
+        // since characters removed earlier may linger beyond the text's end.
+        QString old = text();
+        if (!old.isEmpty()) {
+            const qsizetype room = old.capacity() - old.data_ptr().freeSpaceAtBegin();
+            explicit_bzero(const_cast<QChar*>(old.constData()), static_cast<size_t>(room) * sizeof(QChar));
+        }
+    }
+    setText(QString::fromStdString(newText));
 }
 
 void TsEdit::SetMaxLength(int length) { setMaxLength(length > 0 ? length : 32767); }

@@ -34,7 +34,8 @@ public:
 
     // The text in UTF-8.
     std::string Text() const { return text().toStdString(); }
-    void SetText(const std::string& text) { setText(QString::fromStdString(text)); }
+    // A password field wipes the characters of the text it gives up.
+    void SetText(const std::string& text);
     // 0 for no limit.
     void SetMaxLength(int length);
     // Shows every character as `c`; 0 shows the text itself. A password

@@ -134,13 +134,15 @@ void TsGauge::SetProgress(long long value) {
         if (!GlobalSkinData().SkinChanging) SkinData.BGChanged = true;
         // At once: a long file keeps the window thread busy between steps.
         if (isVisible()) repaint();
-        NotifyAccessibleValueChanged(this, QVariant::fromValue<qlonglong>(progress_));
+        NotifyAccessibleValueChanged(this, PercentDone());
     }
     if (onChange_) CallHandler([this] { onChange_(this); });
 }
 
 void TsGauge::Changed(int oldPercent) {
-    if (PercentDone() != oldPercent) SkinData.Invalidate();
+    if (PercentDone() == oldPercent) return;
+    SkinData.Invalidate();
+    NotifyAccessibleValueChanged(this, PercentDone());
 }
 
 void TsGauge::SetSuffix(const std::string& suffix) {

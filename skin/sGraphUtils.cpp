@@ -469,6 +469,31 @@ void PaintFocusDots(QImage& canvas, TsRect r) {
     }
 }
 
+TsRect InkBounds(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    int left = argb.width(), top = argb.height(), right = -1, bottom = -1;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) == 0) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return TsRect{};
+    // Window pixels that hold any of these screen pixels.
+    const int s = ScaleOf(image);
+    return TsRect{left / s, top / s, right / s + 1, bottom / s + 1};
+}
+
+TsRect FocusFrameClearOf(TsRect r, TsRect ink) {
+    if (ink.IsEmpty()) return r;
+    // The dots nearest the inside lie on r's Left and Top, and one pixel
+    // inside its Right and Bottom.
+    return TsRect{std::min(r.Left, ink.Left - 2), std::min(r.Top, ink.Top - 2), std::max(r.Right, ink.Right + 2),
+                  std::max(r.Bottom, ink.Bottom + 2)};
+}
+
 QImage Mix(const QImage& a, const QImage& b, std::uint8_t v) {
     QImage out = b.copy();
     if (!Usable(a) || !Usable(b) || a.size() != b.size()) return out;

@@ -164,6 +164,15 @@ void ApplyDisabledLook(QImage& bmp, TsDisabledKind kind, const QWidget* parentCo
 // Dotted focus frame round r (pixels on Right and Bottom included).
 void PaintFocusDots(QImage& canvas, TsRect r);
 
+// The smallest rectangle, in window pixels, that holds every pixel of
+// `image` that is not wholly transparent; empty when there is none.
+TsRect InkBounds(const QImage& image);
+
+// The focus frame for PaintFocusDots round `r`, moved out where needed so
+// that a pixel of free space stays between every dot and `ink` (what the
+// control drew inside it).
+TsRect FocusFrameClearOf(TsRect r, TsRect ink);
+
 // Mix(A, B, v): per channel round(v / 256 * (A - B) + B). Both bitmaps must
 // be of one size; a mismatch gives B back unchanged.
 QImage Mix(const QImage& a, const QImage& b, std::uint8_t v);

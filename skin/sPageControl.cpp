@@ -1,6 +1,7 @@
 #include "skin/sPageControl.h"
 
 #include "platform/qt/forms.h"
+#include "skin/sAccessible.h"
 #include "skin/sGraphUtils.h"
 
 #include <QPainter>
@@ -97,6 +98,7 @@ bool TsTabSheet::SetProperty(const std::string& name, const FormValue& v) {
 TsPageControl::TsPageControl(TComponent* owner) : TsSkinnedControl<QWidget>(owner) {
     props_.skinSection = "PAGECONTROL";
     setFocusPolicy(Qt::NoFocus);
+    UseSkinnedAccessibleInterfaces();
 }
 
 TsPageControl::~TsPageControl() {

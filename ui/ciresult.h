@@ -5,7 +5,14 @@
 #include "engine/messages.h"
 #include "platform/qt/forms.h"
 
+#include <string>
+#include <vector>
+
 namespace tarnlok {
+
+// The result line of a file that was not done: its name without folders
+// and, in a short sentence, what became of it and why.
+std::string NotDoneLine(const FileReport& report, bool encrypt);
 
 class TsMemo;
 class TsButton;
@@ -24,9 +31,14 @@ public:
     TsMemo* Memo() const { return sMemo; }
     TsButton* OkButton() const { return sButton1; }
 
-    // ResultLog
+    // ResultLog: the done lines as they come; the outcome of every other
+    // file is kept until AppendNotDone.
     void Clear() override;
     void Append(const std::string& line) override;
+    void FileEnded(const FileReport& report) override;
+    // After the done lines, a line for each file of the run that was not
+    // done (NotDoneLine), in the order of the run's list.
+    void AppendNotDone(bool encrypt);
 
     void Button1Click(TComponent* sender);
 
@@ -38,6 +50,7 @@ private:
     TsGroupBox* sGroupBox1 = nullptr;
     TsMemo* sMemo = nullptr;
     TsButton* sButton1 = nullptr;
+    std::vector<FileReport> notDone_;
 };
 
 }  // namespace tarnlok

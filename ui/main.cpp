@@ -21,8 +21,11 @@
 #include <QTimer>
 #include <QValidator>
 
+#include <cstdint>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 namespace tarnlok {
 
@@ -38,7 +41,7 @@ constexpr char kDecryptFilter[] = "Tarnlok files (*.tlk)|*.tlk|All files (*.*)|*
 
 constexpr char kConfirmCaption[] = "Confirm password:";
 constexpr char kNotWindows1252[] =
-    "The password contains a character that cannot be used in a Tarnlok password.\r\n"
+    "A character that cannot be used in a Tarnlok password was not inserted.\r\n"
     "Use letters, digits and signs of Western European languages only.";
 constexpr char kMismatch[] = "The two passwords are not the same. Type the password again, then confirm it.";
 constexpr char kEmptyPassword[] =
@@ -47,30 +50,60 @@ constexpr char kEmptyPassword[] =
 constexpr char kStopRun[] =
     "Tarnlok is still working on the files. Stop and close it?\r\n"
     "The file being worked on stays as it was; the files already done stay done.";
-constexpr char kCancelled[] = "The run was cancelled; the files above are done, the others are unchanged.";
-constexpr char kCancelledAtOnce[] = "The run was cancelled before any file was done; the files are unchanged.";
 
-// Typing stops at the password's greatest length, as before; a longer text
-// put in at once (pasted, dropped) is refused whole, and `refused` is told.
-class PasswordLengthValidator : public QValidator {
+enum class PasswordFault { None, TooLong, Character };
+
+// The one check of everything that would become the password field's text.
+PasswordFault CheckPassword(const QString& text, qsizetype maxLength) {
+    if (text.size() > maxLength) return PasswordFault::TooLong;
+    for (QChar c : text) {
+        // A surrogate (half of a character beyond 0xFFFF) has no byte either.
+        if (!ToWindows1252(c.unicode())) return PasswordFault::Character;
+    }
+    return PasswordFault::None;
+}
+
+// Holds back every edit that the user makes in the field (typing, pasting,
+// dropping, an input method) whose result fails CheckPassword: the field
+// keeps the text it had. Typing stops at the greatest length without a
+// word; a longer text put in at once, and a character without a byte, are
+// told to `refused`.
+class PasswordValidator : public QValidator {
 public:
-    PasswordLengthValidator(int maxLength, std::function<void()> refused, QObject* parent)
+    PasswordValidator(int maxLength, std::function<void(PasswordFault)> refused, QObject* parent)
         : QValidator(parent), maxLength_(maxLength), refused_(std::move(refused)) {}
 
     State validate(QString& input, int&) const override {
-        if (input.size() <= maxLength_) {
+        const PasswordFault fault = CheckPassword(input, maxLength_);
+        if (fault == PasswordFault::None) {
             length_ = input.size();
             return Acceptable;
         }
-        if (input.size() - length_ > 1) refused_();
+        if (fault == PasswordFault::Character || input.size() - length_ > 1) refused_(fault);
         return Invalid;
     }
 
 private:
     qsizetype maxLength_;
     mutable qsizetype length_ = 0;  // of the text last accepted
-    std::function<void()> refused_;
+    std::function<void(PasswordFault)> refused_;
 };
+
+// The Windows-1252 bytes of the field's text, made without a copy in
+// another encoding; nullopt when a character has none.
+std::optional<std::string> PasswordBytes(const QString& text) {
+    std::optional<std::string> bytes(std::in_place);
+    bytes->reserve(static_cast<size_t>(text.size()));
+    for (QChar c : text) {
+        const std::optional<uint8_t> b = ToWindows1252(c.unicode());
+        if (!b) {
+            Wipe(*bytes);
+            return std::nullopt;
+        }
+        bytes->push_back(static_cast<char>(*b));
+    }
+    return bytes;
+}
 
 }  // namespace
 
@@ -98,7 +131,9 @@ TMainForm::~TMainForm() { Wipe(firstPassword_); }
 
 void TMainForm::Create() { CreateFromDescription(":/forms/main.form"); }
 
-void TMainForm::SetMessages(MessageBoxService* messages) { messages_ = messages ? messages : &DefaultMessages(); }
+void TMainForm::SetMessages(WindowMessageBoxes* messages) { messages_ = messages ? messages : &DefaultMessages(); }
+
+MessageBoxService& TMainForm::Messages() { return *messages_; }
 
 int TMainForm::WindowMessages::ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons,
                                               int helpContext) {
@@ -127,6 +162,8 @@ HandlerTable TMainForm::Handlers() {
 void TMainForm::Loaded() {
     TForm::Loaded();
     sPageControl = FindRequired<TsPageControl>("sPageControl");
+    sTabSheet1 = FindRequired<TsTabSheet>("sTabSheet1");
+    sTabSheet2 = FindRequired<TsTabSheet>("sTabSheet2");
     sButton1 = FindRequired<TsButton>("sButton1");
     ActionGroup = FindRequired<TsRadioGroup>("ActionGroup");
     sLabel4 = FindRequired<TsLabel>("sLabel4");
@@ -145,11 +182,21 @@ void TMainForm::Loaded() {
 
     enterCaption_ = sLabel2->Caption();
     // The field's own limit would cut a pasted text short without a word;
-    // the validator keeps the description's limit instead.
+    // the check keeps the description's limit instead: the validator for
+    // what the user does in the field, CheckFieldText for a text set
+    // through the field's interface (assistive technology).
     maxPasswordLength_ = PasswordEdit->maxLength();
     PasswordEdit->setMaxLength(32767);
-    PasswordEdit->setValidator(
-        new PasswordLengthValidator(maxPasswordLength_, [this] { PasteTooLong(); }, PasswordEdit));
+    PasswordEdit->setValidator(new PasswordValidator(
+        maxPasswordLength_,
+        [this](PasswordFault fault) {
+            TellRefusal(fault == PasswordFault::TooLong ? "The text was not inserted: a password has at most " +
+                                                              std::to_string(maxPasswordLength_) + " characters."
+                                                        : kNotWindows1252);
+        },
+        PasswordEdit));
+    QObject::connect(PasswordEdit, &QLineEdit::textChanged, this,
+                     [this](const QString& text) { CheckFieldText(text); });
     PasswordEdit->setAccessibleName(QStringLiteral("Password"));
     Progressbar->setAccessibleName(QStringLiteral("Progress"));
 }
@@ -160,13 +207,21 @@ void TMainForm::ShowPage(int index) {
     sButton3->SetCancel(false);
     if (index == 1) sButton2->SetCancel(true);
     if (index == 2) sButton3->SetCancel(true);
+    if (index == 0 && !running_) sButton1->setFocus(Qt::OtherFocusReason);
 }
 
 int TMainForm::PageIndex() const { return sPageControl->ActivePageIndex(); }
 
+void TMainForm::SetRunning(bool running) {
+    running_ = running;
+    sTabSheet1->setEnabled(!running);
+    sTabSheet2->setEnabled(!running);
+}
+
 void TMainForm::FormCreate(TComponent*) { ShowPage(0); }
 
 void TMainForm::Button1Click(TComponent*) {
+    if (running_ || quitting_) return;
     const bool encrypt = ActionGroup->ItemIndex() == 0;
     OpenDialog1->SetFileName("");
     OpenDialog1->SetFilter(encrypt ? kEncryptFilter : kDecryptFilter);
@@ -186,81 +241,100 @@ void TMainForm::SetPasswordStep(bool confirm) {
     PasswordEdit->SetText("");
 }
 
-bool TMainForm::PasswordSettled(const std::string& typed) {
-    if (!confirming_) {
-        if (typed.empty()) {
-            // Nothing to mistype; the question is the confirmation.
-            if (Say(kEmptyPassword, MessageKind::Confirmation, ButtonSet(mbYes) | ButtonSet(mbNo)) == mrYes)
-                return true;
-            PasswordEdit->setFocus(Qt::OtherFocusReason);
-            return false;
-        }
-        firstPassword_ = typed;
-        SetPasswordStep(true);
-        PasswordEdit->setFocus(Qt::OtherFocusReason);
-        return false;
-    }
-    const bool same = typed == firstPassword_;
-    SetPasswordStep(false);
-    if (same) return true;
-    Say(kMismatch, MessageKind::Warning);
-    PasswordEdit->setFocus(Qt::OtherFocusReason);
-    return false;
+void TMainForm::CheckFieldText(const QString& text) {
+    const PasswordFault fault = CheckPassword(text, maxPasswordLength_);
+    if (fault == PasswordFault::None) return;
+    // The text is refused whole; it may be a password, and the field gives
+    // it up wiped. What was there before is gone with it: retyped.
+    PasswordEdit->SetText("");
+    TellRefusal(fault == PasswordFault::TooLong
+                    ? "The text was not taken: a password has at most " + std::to_string(maxPasswordLength_) +
+                          " characters. Type the password again."
+                    : "The text was not taken: it holds a character that cannot be used in a Tarnlok password. "
+                      "Type the password again.");
 }
 
 void TMainForm::OkButtonClick(TComponent*) {
-    if (running_ || quitting_) return;
-    // The password's bytes are its Windows-1252 encoding; a character that
-    // has none is refused rather than replaced. Both copies are wiped
-    // however this ends.
-    std::string typed = PasswordEdit->Text();
-    const WipeOnExit<std::string> wipeTyped(typed);
-    std::optional<std::string> password = Utf8ToWindows1252(typed);
+    if (running_ || quitting_ || PageIndex() != 1) return;
+    const bool encrypt = ActionGroup->ItemIndex() == 0;
+    // The password's bytes are its Windows-1252 encoding, made straight
+    // from the field's text. No copy of it outlives this handler, and none
+    // but the one the run needs is left when a box opens.
+    std::optional<std::string> password = PasswordBytes(PasswordEdit->text());
     if (!password) {
+        // The field lets no such character in; kept as a last guard.
+        SetPasswordStep(false);
         Say(kNotWindows1252, MessageKind::Warning);
         PasswordEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
     const WipeOnExit<std::string> wipePassword(*password);
-    const bool encrypt = ActionGroup->ItemIndex() == 0;
-    if (!encrypt || PasswordSettled(*password)) Run(*password, encrypt);
+    if (encrypt && !confirming_) {
+        if (password->empty()) {
+            // Nothing to mistype; the question is the confirmation, and a
+            // stray Enter answers No.
+            if (messages_->Ask(kEmptyPassword, MessageKind::Confirmation, ButtonSet(mbYes) | ButtonSet(mbNo), mbNo) !=
+                mrYes) {
+                if (!quitting_) PasswordEdit->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        } else {
+            // The first entry waits, wiped from the field, for the second.
+            firstPassword_ = *password;
+            SetPasswordStep(true);
+            PasswordEdit->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    } else if (encrypt) {
+        const bool same = *password == firstPassword_;
+        SetPasswordStep(false);
+        if (!same) {
+            Wipe(*password);
+            Say(kMismatch, MessageKind::Warning);
+            PasswordEdit->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    Run(*password, encrypt);
 }
 
-void TMainForm::Run(const std::string& password, bool encrypt) {
+void TMainForm::Run(std::string& password, bool encrypt) {
     // The field has given up its password: it keeps no copy, nor any undo
     // history, while the run goes on or after it. A new run starts from an
     // emptied field anyway.
     SetPasswordStep(false);
-    running_ = true;
+    // The run's own list: nothing done during the run can change it.
+    const std::vector<std::string> files = OpenDialog1->Files();
+    SetRunning(true);
     cancelRequested_ = false;
     sButton3->setEnabled(true);
     ShowPage(2);
     BatchCounts counts;
+    bool failed = false;
     try {
         BusyCursor busy;  // restored on every way out, exceptions included
-        counts = RunBatch(OpenDialog1->Files(), encrypt, password, *this, *resultForm_, windowMessages_, *LbMD51,
-                          settings_);
+        counts = RunBatch(files, encrypt, password, *this, *resultForm_, windowMessages_, *LbMD51, settings_);
     } catch (...) {
-        running_ = false;
-        // Reported like any error that ends a user action; then the start
-        // page is back, so that the window is not left without a control.
+        failed = true;
+        Wipe(password);
+        SetRunning(false);
+        // Reported like any error that ends a user action, before the
+        // result window tells what became of each file.
         if (!quitting_) Application().HandleCurrentException();
-        ShowPage(0);
-        if (closeAfterRun_) close();
-        return;
     }
-    running_ = false;
+    Wipe(password);
+    SetRunning(false);
     if (closeAfterRun_) {
         ShowPage(0);
         close();
         return;
     }
     if (counts.wrongPassword > 0) Say("Wrong password...", MessageKind::Warning);
-    if (counts.cancelled) resultForm_->Append(counts.done > 0 ? kCancelled : kCancelledAtOnce);
+    resultForm_->AppendNotDone(encrypt);
     TsMemo* memo = resultForm_->Memo();
     memo->SetSelStart(memo->TextLength() - 1);
     memo->ScrollLines(memo->LineCount());
-    if (counts.done >= 1 || counts.cancelled) resultForm_->ShowModal();
+    if (!quitting_ && (counts.done >= 1 || counts.cancelled || failed)) resultForm_->ShowModal();
     ShowPage(0);
 }
 
@@ -273,6 +347,7 @@ void TMainForm::passwordeditKeyUp(TComponent* sender, int& key, unsigned) {
 }
 
 void TMainForm::sButton2Click(TComponent*) {
+    if (running_) return;
     SetPasswordStep(false);
     ShowPage(0);
 }
@@ -283,17 +358,21 @@ void TMainForm::sButton3Click(TComponent*) {
     sButton3->setEnabled(false);
 }
 
-void TMainForm::sLabel4Click(TComponent*) { Say(AboutText(), MessageKind::Information); }
+void TMainForm::sLabel4Click(TComponent*) {
+    if (running_) return;
+    Say(AboutText(), MessageKind::Information);
+}
 
-void TMainForm::PasteTooLong() {
-    // Told once the field has finished with the refused text.
-    if (pasteRefusalPending_) return;
-    pasteRefusalPending_ = true;
+void TMainForm::TellRefusal(const std::string& text) {
+    // Told once the field has finished with the refused text; one warning
+    // for one refusal, however often the field asked.
+    const bool pending = !pendingRefusal_.empty();
+    pendingRefusal_ = text;
+    if (pending) return;
     QTimer::singleShot(0, this, [this] {
-        pasteRefusalPending_ = false;
-        Say("The pasted text was not inserted: a password has at most " + std::to_string(maxPasswordLength_) +
-                " characters.",
-            MessageKind::Warning);
+        const std::string shown = std::move(pendingRefusal_);
+        pendingRefusal_.clear();
+        Say(shown, MessageKind::Warning);
     });
 }
 
@@ -332,5 +411,7 @@ void TMainForm::ReportProgressMax(long long max) { Progressbar->SetMaxValue(max)
 void TMainForm::ReportProgress(long long position) { Progressbar->SetProgress(position); }
 
 void TMainForm::PumpEvents() { tarnlok::PumpEvents(); }
+
+void TMainForm::KeepAlive() { tarnlok::PumpEvents(); }
 
 }  // namespace tarnlok

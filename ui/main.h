@@ -7,6 +7,8 @@
 #include "engine/messages.h"
 #include "platform/qt/forms.h"
 
+#include <QString>
+
 #include <string>
 
 namespace tarnlok {
@@ -14,6 +16,8 @@ namespace tarnlok {
 class TLbMD5;
 class TOpenDialog;
 class TResultForm;
+class TsTabSheet;
+class WindowMessageBoxes;
 class TsButton;
 class TsEdit;
 class TsGauge;
@@ -25,10 +29,21 @@ class TsRadioGroup;
 std::string AboutText();
 
 // The window asks for the password twice when encrypting (the label then
-// reads "Confirm password:"), asks before encrypting with an empty
-// password, and refuses a pasted text longer than a password may be. Page 2
-// offers "Cancel" (and Escape), which stops the run through the engine's
-// cancellation; closing the window during a run asks whether to stop it.
+// reads "Confirm password:") and asks before encrypting with an empty
+// password (No being the answer Enter gives). The password field never
+// holds more than 16 characters or a character without a Windows-1252 byte,
+// whatever puts the text there (keys, a paste, a drop, an input method,
+// assistive technology). Page 2 offers "Cancel" (and Escape), which stops
+// the run through the engine's cancellation; closing the window during a
+// run asks whether to stop it.
+//
+// A run works on its own copy of the chosen files; while it goes on, only
+// page 2's controls are enabled (those of the other pages are disabled,
+// and hidden from assistive technology with their pages). Every copy of the
+// password but the one the run needs is wiped before the run starts, and
+// that one as soon as the run ends, before any box or window opens. The
+// result window names every file of the run: the done lines first, then
+// each file that was not done with what became of it.
 class TMainForm : public TForm, public ProgressObserver {
 public:
     explicit TMainForm(TComponent* owner = nullptr);
@@ -42,11 +57,12 @@ public:
 
     void SetResultForm(TResultForm* form) { resultForm_ = form; }
     // The message box channel; the skinned message box unless replaced.
-    void SetMessages(MessageBoxService* messages);
-    MessageBoxService& Messages() { return *messages_; }
+    void SetMessages(WindowMessageBoxes* messages);
+    MessageBoxService& Messages();
     void SetEngineSettings(const EngineSettings& settings) { settings_ = settings; }
 
-    // Makes page 0, 1 or 2 the shown page; Escape presses the page's "Cancel".
+    // Makes page 0, 1 or 2 the shown page; Escape presses the page's
+    // "Cancel". Page 0 comes with the focus on "Go".
     void ShowPage(int index);
     int PageIndex() const;
 
@@ -72,6 +88,7 @@ public:
     void ReportProgressMax(long long max) override;
     void ReportProgress(long long position) override;
     void PumpEvents() override;
+    void KeepAlive() override;
     bool CancelRequested() override { return cancelRequested_; }
 
     TsPageControl* PageControl() const { return sPageControl; }
@@ -107,13 +124,19 @@ private:
     int Say(const std::string& text, MessageKind kind, MessageButtons buttons = ButtonSet(mbOK));
     // First or second entry of the password; empties the field.
     void SetPasswordStep(bool confirm);
-    // When encrypting: true once the password has been typed twice alike,
-    // or an empty one has been accepted.
-    bool PasswordSettled(const std::string& typed);
-    void Run(const std::string& password, bool encrypt);
-    void PasteTooLong();
+    // The warning shown once the field has finished with a text it refused.
+    void TellRefusal(const std::string& text);
+    // A text that a program (not typing) put in the field is checked here.
+    void CheckFieldText(const QString& text);
+    // Runs the batch on a copy of the chosen files with `password` (its
+    // Windows-1252 bytes), which is wiped as soon as the batch returns.
+    void Run(std::string& password, bool encrypt);
+    // Pages 0 and 1 take part while no run goes on.
+    void SetRunning(bool running);
 
     TsPageControl* sPageControl = nullptr;
+    TsTabSheet* sTabSheet1 = nullptr;
+    TsTabSheet* sTabSheet2 = nullptr;
     TsButton* sButton1 = nullptr;
     TsRadioGroup* ActionGroup = nullptr;
     TsLabel* sLabel4 = nullptr;
@@ -128,7 +151,7 @@ private:
     TOpenDialog* OpenDialog1 = nullptr;
 
     TResultForm* resultForm_ = nullptr;
-    MessageBoxService* messages_ = nullptr;
+    WindowMessageBoxes* messages_ = nullptr;
     WindowMessages windowMessages_{*this};
     EngineSettings settings_;
 
@@ -140,7 +163,7 @@ private:
     bool cancelRequested_ = false;
     bool closeAfterRun_ = false;
     bool quitting_ = false;
-    bool pasteRefusalPending_ = false;
+    std::string pendingRefusal_;  // the warning about to be shown, if any
 };
 
 }  // namespace tarnlok

@@ -1,7 +1,8 @@
 // The program's entry: the command line, the application, the main window,
 // the hidden result window, and the event loop until the main window is
 // closed. SIGTERM, SIGHUP and SIGINT end the program as closing the window
-// does, cancelling a run first, so that no working file stays behind.
+// does, cancelling a run first, so that no working file stays behind; the
+// program then ends by that signal, so that its caller sees 128 + n.
 #include "platform/qt/application.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/signals.h"
@@ -22,6 +23,8 @@ int main(int argc, char* argv[]) {
     app.setApplicationName("Tarnlok");
     app.setApplicationVersion(TARNLOK_VERSION);
     QGuiApplication::setDesktopFileName(TARNLOK_APP_ID);
+    int status = 0;
+    int signal = 0;
     try {
         tarnlok::ProgramWindows windows = tarnlok::StartProgram();
         tarnlok::TerminationSignals watch([&windows] { windows.mainForm->Terminate(); });
@@ -32,10 +35,13 @@ int main(int argc, char* argv[]) {
                 tarnlok::Application().HandleException(e.what());
             }
         }
-        return app.exec();
+        status = app.exec();
+        signal = watch.Received();
     } catch (const std::exception& e) {
         tarnlok::Dialogs().ShowPlainMessage(nullptr, "Tarnlok", tarnlok::ExceptionReportText(e.what()),
                                             tarnlok::PlainIcon::Error);
         return 1;
     }
+    if (signal != 0) tarnlok::EndBySignal(signal);
+    return status;
 }

@@ -143,7 +143,8 @@ std::string MessageBoxTitle(MessageKind kind) {
     return Application().Title();
 }
 
-TsMessageForm::TsMessageForm(const std::string& text, MessageKind kind, MessageButtons buttonSet)
+TsMessageForm::TsMessageForm(const std::string& text, MessageKind kind, MessageButtons buttonSet,
+                             std::optional<MessageButton> enterButton)
     : TForm(nullptr) {
     UseMessageBoxAccessibleInterface();
     SetBorderStyle(TFormBorderStyle::bsDialog);
@@ -204,6 +205,8 @@ TsMessageForm::TsMessageForm(const std::string& text, MessageKind kind, MessageB
     message_->setGeometry(layout_.text);
 
     int defaultButton = Has(buttonSet, mbOK) ? mbOK : Has(buttonSet, mbYes) ? mbYes : mbRetry;
+    const bool chosenEnter = enterButton && Has(buttonSet, *enterButton);
+    if (chosenEnter) defaultButton = *enterButton;
     int cancelButton = Has(buttonSet, mbCancel) ? mbCancel : Has(buttonSet, mbNo) ? mbNo : mbOK;
     for (size_t i = 0; i < chosen.size(); ++i) {
         int b = chosen[i];
@@ -221,13 +224,14 @@ TsMessageForm::TsMessageForm(const std::string& text, MessageKind kind, MessageB
         button->SetCancel(b == cancelButton);
         if (i > 0) QWidget::setTabOrder(buttons_.back(), button);
         buttons_.push_back(button);
+        if (chosenEnter ? b == defaultButton : i == 0) firstFocus_ = button;
     }
 }
 
 void TsMessageForm::Prepare(int helpContext) {
     helpContext_ = helpContext;
     provider_->SetSkinSection("DIALOG");
-    if (!buttons_.empty()) buttons_.front()->setFocus(Qt::OtherFocusReason);
+    if (firstFocus_) firstFocus_->setFocus(Qt::OtherFocusReason);
 }
 
 int TsMessageForm::Execute(int helpContext) {
@@ -236,19 +240,25 @@ int TsMessageForm::Execute(int helpContext) {
 }
 
 std::unique_ptr<TsMessageForm> MakeMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons,
-                                              int helpContext) {
-    auto box = std::make_unique<TsMessageForm>(text, kind, buttons);
+                                              int helpContext, std::optional<MessageButton> enterButton) {
+    auto box = std::make_unique<TsMessageForm>(text, kind, buttons, enterButton);
     box->Prepare(helpContext);
     return box;
 }
 
-int ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons, int helpContext) {
-    return MakeMessageBox(text, kind, buttons, helpContext)->ShowModal();
+int ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons, int helpContext,
+                   std::optional<MessageButton> enterButton) {
+    return MakeMessageBox(text, kind, buttons, helpContext, enterButton)->ShowModal();
 }
 
 int SkinnedMessageBoxes::ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons,
                                         int helpContext) {
     return tarnlok::ShowMessageBox(text, kind, buttons, helpContext);
+}
+
+int SkinnedMessageBoxes::Ask(const std::string& text, MessageKind kind, MessageButtons buttons,
+                             MessageButton enterButton) {
+    return tarnlok::ShowMessageBox(text, kind, buttons, 0, enterButton);
 }
 
 }  // namespace tarnlok

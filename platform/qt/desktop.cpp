@@ -1,10 +1,13 @@
 #include "platform/qt/desktop.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSizeF>
@@ -121,23 +124,79 @@ std::optional<std::vector<std::string>> PlatformDialogs::OpenFiles(QWidget* pare
 
 namespace {
 
+// What the box's icon says: the name assistive technology gives the box and
+// its icon.
+QString IconName(PlainIcon icon) {
+    switch (icon) {
+    case PlainIcon::None: break;
+    case PlainIcon::Warning: return QStringLiteral("Warning");
+    case PlainIcon::Error: return QStringLiteral("Error");
+    case PlainIcon::Information: return QStringLiteral("Information");
+    case PlainIcon::Question: return QStringLiteral("Question");
+    }
+    return QString();
+}
+
 // A plain message box centred over its parent window. The box takes its
 // final size only as it is shown, after Qt has placed it for the size it
-// had before; so it is placed again then, before it appears.
+// had before; so it is placed again then, before it appears, and once more
+// when the window manager has mapped it (and may have placed it itself).
+// A frame that is not known yet (a window just mapped reports a frame of
+// one pixel) counts as none.
 class CentredMessageBox : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    CentredMessageBox(PlainIcon icon, Icon qicon, const QString& title, const QString& text, QWidget* parent)
+        : QMessageBox(qicon, title, text, QMessageBox::Ok, parent), iconName_(IconName(icon)) {
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+            label->setAccessibleName(iconName_);
+    }
+    const QString& IconNameText() const { return iconName_; }
 
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
+        Centre();
+        QTimer::singleShot(0, this, [this] { Centre(); });
+    }
+
+private:
+    static QRect Outline(const QWidget* window) {
+        const QRect frame = window->frameGeometry();
+        return frame.width() >= window->width() && frame.height() >= window->height() ? frame : window->geometry();
+    }
+    void Centre() {
         QWidget* parent = parentWidget() ? parentWidget()->window() : nullptr;
         if (!parent || !parent->isVisible()) return;
-        const QRect over = parent->frameGeometry();
-        const QSize size = frameGeometry().size();
+        const QRect over = Outline(parent);
+        const QSize size = Outline(this).size();
         move(over.left() + (over.width() - size.width()) / 2, over.top() + (over.height() - size.height()) / 2);
     }
+
+    QString iconName_;
 };
+
+// Assistive technology reads the box as an alert named by its icon
+// ("Error"), then its text; the title names only the program.
+class AccessiblePlainBox : public QAccessibleWidget {
+public:
+    explicit AccessiblePlainBox(CentredMessageBox* box) : QAccessibleWidget(box, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text t) const override {
+        auto* box = static_cast<CentredMessageBox*>(widget());
+        switch (t) {
+        case QAccessible::Name: return box->IconNameText().isEmpty() ? box->windowTitle() : box->IconNameText();
+        case QAccessible::Description:
+        case QAccessible::Value: return box->text();
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+QAccessibleInterface* PlainBoxInterface(const QString&, QObject* object) {
+    if (auto* box = object && object->isWidgetType() ? dynamic_cast<CentredMessageBox*>(object) : nullptr)
+        return new AccessiblePlainBox(box);
+    return nullptr;
+}
 
 }  // namespace
 
@@ -151,8 +210,12 @@ void PlatformDialogs::ShowPlainMessage(QWidget* parent, const std::string& title
     case PlainIcon::Information: qicon = QMessageBox::Information; break;
     case PlainIcon::Question: qicon = QMessageBox::Question; break;
     }
-    CentredMessageBox box(qicon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
-                          parent);
+    static const bool accessible = [] {
+        QAccessible::installFactory(PlainBoxInterface);
+        return true;
+    }();
+    (void)accessible;
+    CentredMessageBox box(icon, qicon, QString::fromStdString(title), QString::fromStdString(text), parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

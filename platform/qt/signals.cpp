@@ -17,11 +17,13 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 int g_writeEnd = -1;
+volatile sig_atomic_t g_received = 0;
 struct sigaction g_previous[std::size(kSignals)];
 bool g_caught[std::size(kSignals)];
 
 extern "C" void NoteSignal(int signal) {
     const int saved = errno;
+    if (g_received == 0) g_received = signal;
     const char byte = static_cast<char>(signal);
     // A full pipe already holds a pending note; nothing is lost.
     [[maybe_unused]] ssize_t written = write(g_writeEnd, &byte, 1);
@@ -32,6 +34,7 @@ extern "C" void NoteSignal(int signal) {
 
 TerminationSignals::TerminationSignals(std::function<void()> onSignal) : onSignal_(std::move(onSignal)) {
     if (g_writeEnd != -1) throw std::logic_error("Signals are already being watched");
+    g_received = 0;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error(std::string("Cannot watch for signals: ") + std::strerror(errno));
@@ -60,6 +63,21 @@ TerminationSignals::~TerminationSignals() {
     close(g_writeEnd);
     close(readEnd_);
     g_writeEnd = -1;
+}
+
+int TerminationSignals::Received() const { return g_received; }
+
+void EndBySignal(int signal) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal);
+    _exit(128 + signal);
 }
 
 void TerminationSignals::Drain() {

@@ -19,6 +19,9 @@ public:
     explicit TerminationSignals(std::function<void()> onSignal);
     // Puts the previous handlers back.
     ~TerminationSignals();
+    // The first of these signals that arrived while the instance lived; 0
+    // for none.
+    int Received() const;
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;
 
@@ -29,5 +32,10 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     int readEnd_ = -1;
 };
+
+// Ends the process as `signal` does when it is not caught, so that the
+// caller sees 128 + n from a shell (and the signal from wait). Used once
+// the program has finished what a signal asked it to.
+[[noreturn]] void EndBySignal(int signal);
 
 }  // namespace tarnlok

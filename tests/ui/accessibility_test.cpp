@@ -7,9 +7,11 @@
 #include "ui/sDialogs.h"
 
 #include <QAccessible>
+#include <QInputMethodEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,19 +65,72 @@ TEST_F(AccessibilityTest, TheMainWindowsControlsReportWhatNativeOnesWould) {
     EXPECT_EQ(Name(form->PasswordLabel()), "Confirm password:");
 }
 
-TEST_F(AccessibilityTest, TheProgressPageReportsTheStatusLineAndTheGaugesValueAndRange) {
+TEST_F(AccessibilityTest, ThePasswordFieldHoldsAtMostSixteenCharactersOfWindows1252WhateverSetsIt) {
+    Go(std::vector<std::string>{MakeFile("a.txt", "x")});
+    TsEdit* edit = form->PasswordEditControl();
+    QAccessibleInterface* field = Of(edit);
+    QAccessibleEditableTextInterface* editable = field->editableTextInterface();
+    ASSERT_NE(editable, nullptr);
+    const QString twenty = QStringLiteral("abcdefghijklmnopqrst");
+    auto commit = [edit](const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(edit, &event);
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> set;
+        const char* left;  // a text refused whole; an edit from outside empties the field
+        const char* told;  // the start of the warning
+    };
+    const Case cases[] = {
+        {"set as value", [&] { field->setText(QAccessible::Value, twenty); }, "abc", "The text was not inserted"},
+        {"replaced", [&] { editable->replaceText(0, 3, twenty); }, "", "The text was not taken"},
+        {"inserted", [&] { editable->insertText(3, QStringLiteral("defghijklmnopq")); }, "", "The text was not taken"},
+        {"a character without a byte", [&] { editable->insertText(1, QStringLiteral("\u03A9")); }, "",
+         "The text was not taken: it holds a character"},
+        {"from an input method", [&] { commit(twenty); }, "abc", "The text was not inserted"},
+        {"fits", [&] { editable->insertText(3, QStringLiteral("def\u20AC")); }, "abcdef\xE2\x82\xAC", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        edit->SetText("abc");
+        messages.shown.clear();
+        c.set();
+        EXPECT_EQ(edit->Text(), c.left);
+        QApplication::processEvents();
+        if (!c.told) {
+            EXPECT_TRUE(messages.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text.rfind(c.told, 0), 0u) << messages.shown[0].text;
+        EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
+    }
+}
+
+TEST_F(AccessibilityTest, TheProgressPageReportsTheStatusLineAndTheGaugesPercentageInOneRange) {
     form->ReportStatus("Progress.. File 1 of 2..");
-    form->ReportProgressMax(200);
-    form->ReportProgress(50);
     EXPECT_EQ(Name(form->StatusLabel()), "Progress.. File 1 of 2..");
     QAccessibleInterface* gauge = Of(form->ProgressGauge());
     EXPECT_EQ(gauge->role(), QAccessible::ProgressBar);
-    EXPECT_EQ(gauge->text(QAccessible::Value).toStdString(), "25%");
     QAccessibleValueInterface* value = gauge->valueInterface();
     ASSERT_NE(value, nullptr);
-    EXPECT_EQ(value->currentValue().toLongLong(), 50);
-    EXPECT_EQ(value->minimumValue().toLongLong(), 0);
-    EXPECT_EQ(value->maximumValue().toLongLong(), 200);
+    // The range stays 0 to 100 from file to file, also for a short file
+    // whose own range is empty.
+    struct Step {
+        long long max, position;
+        int percent;
+    };
+    for (const Step& step : {Step{200, 50, 25}, Step{0, 1, 0}, Step{1000, 991, 99}}) {
+        form->ReportProgress(0);
+        form->ReportProgressMax(step.max);
+        form->ReportProgress(step.position);
+        EXPECT_EQ(gauge->text(QAccessible::Value).toStdString(), std::to_string(step.percent) + "%");
+        EXPECT_EQ(value->currentValue().toInt(), step.percent);
+        EXPECT_EQ(value->minimumValue().toInt(), 0);
+        EXPECT_EQ(value->maximumValue().toInt(), 100);
+    }
 }
 
 TEST_F(AccessibilityTest, TheMessageBoxReportsItsCaptionAndItsWholeText) {

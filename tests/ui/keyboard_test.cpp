@@ -1,6 +1,7 @@
 // The keyboard: a key belongs to the window it went down in, Escape and the
 // access keys on the pages, "About" through Tab, the result window's keys,
 // and the focus of the password field.
+#include "skin/sButton.h"
 #include "skin/sGroupBox.h"
 #include "skin/sLabel.h"
 #include "tests/ui/program_windows.h"
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,9 +65,9 @@ TEST(KeyOwnership, RepeatsAndTheReleaseOfAKeyReachOnlyTheWindowItWentDownIn) {
     EXPECT_EQ(box.seen, Seen{"press"});
 }
 
-TEST_F(KeyboardTest, TheEnterThatClosesTheCharacterWarningDoesNotOpenItAgain) {
+TEST_F(KeyboardTest, TheEnterThatClosesAWarningDoesNotReachThePasswordField) {
     // The skinned message box itself, counted.
-    struct Counted : MessageBoxService {
+    struct Counted : WindowMessageBoxes {
         int ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons, int help) override {
             if (++count > 1) return mrOk;  // a second box would be the fault
             return tarnlok::ShowMessageBox(text, kind, buttons, help);
@@ -73,18 +77,23 @@ TEST_F(KeyboardTest, TheEnterThatClosesTheCharacterWarningDoesNotOpenItAgain) {
     form->SetMessages(&boxes);
     Go(std::vector<std::string>{MakeFile("a.txt", "x")});
     TsEdit* edit = form->PasswordEditControl();
-    edit->SetText("\xCE\xA9");  // omega: no Windows-1252 byte
+    Type("one");
+    form->OkButtonControl()->click();
+    Type("two");
 
     test::WhenModalShows<TsMessageForm>([](TsMessageForm* box) { SendKey(box->focusWidget(), QEvent::KeyPress, Qt::Key_Return); });
     SendKey(edit, QEvent::KeyPress, Qt::Key_Return);
-    SendKey(edit, QEvent::KeyRelease, Qt::Key_Return);  // the warning opens, and Enter closes it
+    SendKey(edit, QEvent::KeyRelease, Qt::Key_Return);  // the mismatch warning opens, and Enter closes it
     EXPECT_EQ(boxes.count, 1);
-    // That Enter is held a moment, then let go, back in the password field.
+    // Back at the first entry, the field holds a password again; the Enter
+    // that closed the box is held a moment, then let go, in the field.
+    Type("one");
     SendKey(edit, QEvent::KeyRelease, Qt::Key_Return, true);
     SendKey(edit, QEvent::KeyPress, Qt::Key_Return, true);
     SendKey(edit, QEvent::KeyRelease, Qt::Key_Return);
     EXPECT_EQ(boxes.count, 1);
-    EXPECT_EQ(form->PageIndex(), 1);
+    EXPECT_EQ(form->PasswordLabel()->Caption(), "Enter password:");
+    EXPECT_EQ(edit->Text(), "one");
 }
 
 TEST_F(KeyboardTest, AccessKeysEscapeAndTabReachEveryControlOfThePages) {
@@ -115,6 +124,26 @@ TEST_F(KeyboardTest, AccessKeysEscapeAndTabReachEveryControlOfThePages) {
     EXPECT_EQ(form->ActionGroupControl()->Button(1)->text(), "&Decrypt");
 }
 
+TEST_F(KeyboardTest, AStrayEnterAnswersNoToTheEmptyPasswordQuestion) {
+    Go(std::vector<std::string>{MakeFile("a.txt", "x")});
+    messages.reply = mrNo;
+    form->OkButtonControl()->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].enterButton, std::optional<MessageButton>(mbNo));
+
+    // The skinned box: the chosen button has the focus and takes Enter; the
+    // usual Yes/No box keeps Yes.
+    SkinnedMessageBoxes boxes;
+    for (bool chosen : {true, false}) {
+        test::WhenModalShows<TsMessageForm>(
+            [](TsMessageForm* box) { QTest::keyClick(box->focusWidget(), Qt::Key_Return); });
+        const MessageButtons yesNo = ButtonSet(mbYes) | ButtonSet(mbNo);
+        const int result = chosen ? boxes.Ask("Sure?", MessageKind::Confirmation, yesNo, mbNo)
+                                  : boxes.ShowMessageBox("Sure?", MessageKind::Confirmation, yesNo, 0);
+        EXPECT_EQ(result, chosen ? mrNo : mrYes);
+    }
+}
+
 TEST_F(KeyboardTest, TheResultWindowIsReadOnlyAndEnterOrEscapeClosesIt) {
     resultForm->Clear();
     resultForm->Append("a.txt encrypted.");
@@ -133,6 +162,40 @@ TEST_F(KeyboardTest, TheResultWindowIsReadOnlyAndEnterOrEscapeClosesIt) {
     EXPECT_EQ(resultForm->ShowModal(), mrOk);
     EXPECT_TRUE(resultForm->Memo()->isReadOnly());
     EXPECT_EQ(resultForm->Memo()->Lines(), std::vector<std::string>{"a.txt encrypted."});
+}
+
+TEST_F(KeyboardTest, TheFocusDotsOfTheButtonsStayAPixelClearOfTheirCaptions) {
+    // The pixels in which two pictures of a button differ.
+    auto differing = [](const QImage& a, const QImage& b) {
+        std::vector<QPoint> points;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) points.emplace_back(x, y);
+        return points;
+    };
+    for (TsButton* button : {form->OkButtonControl(), form->CancelButton(), form->GoButton()}) {
+        SCOPED_TRACE(button->Caption());
+        form->ShowPage(button == form->GoButton() ? 0 : 1);
+        button->setFocus();
+        ASSERT_TRUE(button->hasFocus());
+        const QImage focused = button->grab().toImage();
+        // The same without the dots (drawn far outside), then without the caption.
+        button->SetFocusMargin(1000);
+        const QImage withoutDots = button->grab().toImage();
+        const std::string caption = button->Caption();
+        button->SetCaption("");
+        const QImage bare = button->grab().toImage();
+        button->SetCaption(caption);
+        button->SetFocusMargin(1);
+        const std::vector<QPoint> ink = differing(withoutDots, bare), dots = differing(focused, withoutDots);
+        ASSERT_FALSE(ink.empty());
+        ASSERT_FALSE(dots.empty());
+        int nearest = INT_MAX;
+        for (const QPoint& d : dots)
+            for (const QPoint& i : ink)
+                nearest = std::min(nearest, std::max(std::abs(d.x() - i.x()), std::abs(d.y() - i.y())));
+        EXPECT_GE(nearest, 2);  // a free pixel between
+    }
 }
 
 TEST_F(KeyboardTest, AFocusedPasswordFieldShowsItsFocusInItsFrame) {

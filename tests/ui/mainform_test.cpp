@@ -81,12 +81,11 @@ TEST_F(MainFormTest, PageStateTableWithoutARun) {
     EXPECT_EQ(form->PasswordEditControl()->Text(), "");
     EXPECT_EQ(form->focusWidget(), form->PasswordEditControl());
 
-    // Cancel: page 0 and no control keeps the focus; the action survives.
+    // Cancel: page 0 with "Go" focused; the action survives.
     Type("secret");
     form->CancelButton()->click();
     EXPECT_EQ(form->PageIndex(), 0);
-    QWidget* focus = form->focusWidget();
-    EXPECT_TRUE(focus == nullptr || focus == form.get()) << focus->metaObject()->className();
+    EXPECT_EQ(form->focusWidget(), form->GoButton());
     EXPECT_EQ(form->ActionGroupControl()->ItemIndex(), 0);
 
     // Back again: the password typed before is gone.
@@ -223,7 +222,7 @@ TEST_F(MainFormTest, APastedTextThatWouldMakeThePasswordTooLongIsRefusedWithAMes
     QApplication::processEvents();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
-    EXPECT_EQ(messages.shown[0].text, "The pasted text was not inserted: a password has at most 16 characters.");
+    EXPECT_EQ(messages.shown[0].text, "The text was not inserted: a password has at most 16 characters.");
 
     // A paste that fits goes in; typing stops at 16 without a word.
     QApplication::clipboard()->setText("012345");
@@ -282,7 +281,7 @@ TEST_F(MainFormTest, AWrongPasswordOnTheFirstFileShowsTheWarningAndNoResultWindo
     EXPECT_TRUE(std::filesystem::exists(a + ".tlk"));
 }
 
-TEST_F(MainFormTest, AnExceptionLeavingTheRunIsReportedAndThenTheStartPageIsBack) {
+TEST_F(MainFormTest, AnExceptionLeavingTheRunIsReportedThenTheResultWindowThenTheStartPage) {
     // A full disk, played by a file size limit, ends the run.
     const std::string plain = test::RandomBytes(200 * 1024);
     std::string big = MakeFile("big", plain);
@@ -290,7 +289,11 @@ TEST_F(MainFormTest, AnExceptionLeavingTheRunIsReportedAndThenTheStartPageIsBack
     ASSERT_EQ(form->PageIndex(), 1);
     resultForm->Memo()->SetLines({"from before"});
     int pageDuringReport = -1;
-    dialogs.onPlain = [&] { pageDuringReport = form->PageIndex(); };
+    dialogs.onPlain = [&] {
+        pageDuringReport = form->PageIndex();
+        EXPECT_FALSE(resultForm->isVisible());
+    };
+    CloseResultWindowWhenShown();
     const auto previous = signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
@@ -307,11 +310,13 @@ TEST_F(MainFormTest, AnExceptionLeavingTheRunIsReportedAndThenTheStartPageIsBack
     EXPECT_EQ(dialogs.plain[0].icon, PlainIcon::Error);
     EXPECT_EQ(dialogs.plain[0].text, "Cannot encrypt file \"" + big + "\". File too large.");
     EXPECT_FALSE(dialogs.plain[0].busyCursor);
-    // No message and no result window; the start page once the report is read.
-    EXPECT_TRUE(messages.shown.empty());
-    EXPECT_FALSE(resultShown);
     EXPECT_EQ(pageDuringReport, 2);
+    // After the report, the result window says what became of the file.
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(resultShown);
+    EXPECT_EQ(resultLines, std::vector<std::string>{"big was not encrypted: File too large."});
     EXPECT_EQ(form->PageIndex(), 0);
+    EXPECT_EQ(form->focusWidget(), form->GoButton());
     EXPECT_FALSE(form->Running());
     EXPECT_EQ(test::ReadAll(big), plain);
 }
@@ -346,23 +351,94 @@ TEST_F(MainFormTest, PasswordFieldSwallowsEnterHoldsSixteenCharactersAndShowsSta
 TEST_F(MainFormTest, APasswordCharacterWithoutAWindows1252ByteIsRefusedWithAMessage) {
     std::string a = MakeFile("a.txt", "x");
     Go(std::vector<std::string>{a});
-    form->PasswordEditControl()->SetText("pa\xE2\x82\xAC\xCE\xA9");  // euro sign (has a byte), omega (none)
-    form->OkButtonControl()->click();
-    ASSERT_EQ(messages.shown.size(), 1u);
+    TsEdit* edit = form->PasswordEditControl();
+    edit->SetText("pa\xE2\x82\xAC\xCE\xA9");  // euro sign (has a byte), omega (none)
+    EXPECT_EQ(edit->Text(), "");
+    QTest::keyClick(edit, 'x');
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(QChar(0x3A9)), Qt::NoModifier);
+    EXPECT_EQ(edit->Text(), "x");
+    QApplication::processEvents();
+    ASSERT_EQ(messages.shown.size(), 1u);  // one warning for the two refusals told at once
     EXPECT_EQ(messages.shown[0].kind, MessageKind::Warning);
     EXPECT_NE(messages.shown[0].text.find("cannot be used"), std::string::npos);
     EXPECT_EQ(form->PageIndex(), 1);
-    EXPECT_EQ(test::ReadAll(a), "x");
 
-    // The euro sign alone is a Windows-1252 character and is accepted.
+    // The euro sign is a Windows-1252 character and is accepted.
     messages.shown.clear();
-    form->PasswordEditControl()->SetText("pa\xE2\x82\xAC");
+    edit->SetText("pa\xE2\x82\xAC");
     form->OkButtonControl()->click();
-    form->PasswordEditControl()->SetText("pa\xE2\x82\xAC");
+    edit->SetText("pa\xE2\x82\xAC");
     CloseResultWindowWhenShown();
     form->OkButtonControl()->click();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(resultShown);
+}
+
+TEST_F(MainFormTest, TheResultWindowNamesEveryFileOfTheRunDoneLinesFirst) {
+    const std::string a = MakeFile("a.txt", "first");
+    const std::string gone = MakeFile("gone.txt", "removed after it was picked");
+    const std::string taken = MakeFile("taken.txt", "its name with .tlk is taken");
+    MakeFile("taken.txt.tlk", "someone else's");
+    const std::string c = MakeFile("c.txt", "third");
+    Go(std::vector<std::string>{a, gone, taken, a, c});
+    std::filesystem::remove(gone);
+    CloseResultWindowWhenShown();
+    EncryptWith("pw");
+    ASSERT_TRUE(resultShown);
+    EXPECT_EQ(resultLines, (std::vector<std::string>{
+                               "a.txt encrypted.",
+                               "c.txt encrypted.",
+                               "gone.txt was not encrypted: it was not found (moved or removed after it was picked).",
+                               "taken.txt was not encrypted, because \"" + taken +
+                                   ".tlk\" already exists. Rename or move one of the two and try again.",
+                               "a.txt was named more than once; it was worked on once.",
+                           }));
+    ASSERT_EQ(messages.shown.size(), 1u);  // the refusal, told as it happened
+    EXPECT_EQ(form->PageIndex(), 0);
+
+    // A wrong password ends a decryption: its file, then those not tried.
+    const std::string other = MakeFile("other.txt", "another password");
+    Go(std::vector<std::string>{other});
+    CloseResultWindowWhenShown();
+    EncryptWith("other");
+    form->ActionGroupControl()->SetItemIndex(1);
+    Go(std::vector<std::string>{a + ".tlk", other + ".tlk", c + ".tlk"});
+    messages.shown.clear();
+    resultShown = false;
+    CloseResultWindowWhenShown();
+    Type("pw");
+    PressEnterInPassword();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Wrong password...");
+    EXPECT_TRUE(resultShown);
+    EXPECT_EQ(resultLines, (std::vector<std::string>{
+                               "a.txt.tlk decrypted.",
+                               "other.txt.tlk was not decrypted: the password is wrong; it is as it was.",
+                               "c.txt.tlk was not tried: the run ended before its turn.",
+                           }));
+}
+
+TEST(ResultLines, EveryOutcomeOfAFileThatWasNotDoneHasItsSentence) {
+    struct Case {
+        FileOutcome outcome;
+        const char* reason;
+        bool encrypt;
+        const char* line;
+    };
+    const Case cases[] = {
+        {FileOutcome::Refused, "another run of Tarnlok is working on it.", true,
+         "x.bin was not encrypted, because another run of Tarnlok is working on it."},
+        {FileOutcome::Refused, "", false, "x.bin was not decrypted; it is as it was."},
+        {FileOutcome::Failed, "", true,
+         "x.bin was not encrypted: its new contents could not take its place; it is as it was."},
+        {FileOutcome::Failed, "Cannot create file \"/d/x.bin.tmp\". No space left on device", true,
+         "x.bin was not encrypted: Cannot create file \"/d/x.bin.tmp\". No space left on device."},
+        {FileOutcome::Cancelled, "", false,
+         "x.bin was not decrypted: the run was cancelled while it was worked on; it is as it was."},
+        {FileOutcome::NotTried, "", true, "x.bin was not tried: the run ended before its turn."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NotDoneLine(FileReport{3, "/d/x.bin", c.outcome, c.reason}, c.encrypt), c.line);
 }
 
 TEST_F(MainFormTest, TheResultMemoIsScrolledToItsEndBeforeItShows) {

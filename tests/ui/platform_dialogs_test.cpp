@@ -5,7 +5,9 @@
 #include "tests/support/files.h"
 #include "tests/ui/program_windows.h"
 
+#include <QAccessible>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
@@ -50,19 +52,35 @@ TEST_F(PlatformDialogsTest, TheFileDialogLeavesNoRecordOfTheFoldersVisited) {
     EXPECT_FALSE(settings.contains("FileDialog/lastVisited"));
 }
 
-TEST_F(PlatformDialogsTest, ThePlainReportOfAnErrorOpensCentredOverTheMainWindow) {
+TEST_F(PlatformDialogsTest, ThePlainReportOfAnErrorOpensCentredOverTheMainWindowAndReadsAsAnError) {
     form->show();
     form->move(300, 200);
     QApplication::processEvents();
     QRect box;
+    QAccessible::Role role{};
+    std::string name, description, iconName;
     test::WhenModalShows<QMessageBox>([&](QMessageBox* b) {
+        QApplication::processEvents();  // placed again once shown
         box = b->frameGeometry();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(b);
+        role = iface->role();
+        name = iface->text(QAccessible::Name).toStdString();
+        description = iface->text(QAccessible::Description).toStdString();
+        if (auto* icon = b->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+            iconName = QAccessible::queryAccessibleInterface(icon)->text(QAccessible::Name).toStdString();
         b->accept();
     });
     Application().HandleException("Cannot open file \"/home/someone/a rather long name for a file.txt\". "
                                   "No such file or directory");
     const QPoint offset = box.center() - form->frameGeometry().center();
     EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << ", " << offset.y();
+    // Announced as an error, not by the program's name in its title.
+    EXPECT_EQ(role, QAccessible::AlertMessage);
+    EXPECT_EQ(name, "Error");
+    EXPECT_EQ(iconName, "Error");
+    EXPECT_EQ(description,
+              "Cannot open file \"/home/someone/a rather long name for a file.txt\". "
+              "No such file or directory.");
 }
 
 }  // namespace

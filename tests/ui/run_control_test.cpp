@@ -1,13 +1,16 @@
 // Stopping a run: "Cancel" and Escape on the progress page, closing the
 // window during a run, and a termination signal. The file being worked on
 // stays as it was and its working file goes; the files done stay done.
+#include "platform/qt/dialogs.h"
 #include "platform/qt/signals.h"
 #include "skin/sGauge.h"
 #include "skin/sGroupBox.h"
 #include "skin/sLabel.h"
+#include "skin/sPageControl.h"
 #include "tests/ui/program_windows.h"
 #include "ui/sDialogs.h"
 
+#include <QAccessible>
 #include <QTest>
 #include <QTimer>
 
@@ -22,8 +25,8 @@
 namespace tarnlok {
 namespace {
 
-constexpr char kCancelled[] = "The run was cancelled; the files above are done, the others are unchanged.";
-constexpr char kCancelledAtOnce[] = "The run was cancelled before any file was done; the files are unchanged.";
+constexpr char kBigCancelled[] =
+    "big.bin was not encrypted: the run was cancelled while it was worked on; it is as it was.";
 
 class RunControlTest : public test::MainWindowTest {
 protected:
@@ -77,8 +80,8 @@ TEST_F(RunControlTest, CancelOrEscapeStopsTheRunAndTheResultSaysSo) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"Cancel", true, {"a.txt encrypted.", kCancelled}},
-        {"Escape", false, {kCancelledAtOnce}},
+        {"Cancel", true, {"a.txt encrypted.", kBigCancelled}},
+        {"Escape", false, {kBigCancelled}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -104,6 +107,50 @@ TEST_F(RunControlTest, CancelOrEscapeStopsTheRunAndTheResultSaysSo) {
         EXPECT_TRUE(messages.shown.empty());
     }
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt.tlk", "big.bin"}));
+}
+
+TEST_F(RunControlTest, DuringARunOnlyTheProgressPageTakesPartAndTheRunKeepsItsOwnList) {
+    const std::string a = MakeFile("a.txt", "small");
+    const std::string other = MakeFile("other.txt", "not picked");
+    Go(std::vector<std::string>{big, a});
+    dialogs.requests.clear();
+    dialogs.answer = std::vector<std::string>{other};
+    WhenIntoTheBigFile([&] {
+        // Assistive technology sees the progress page alone.
+        QAccessibleInterface* pages = QAccessible::queryAccessibleInterface(form->PageControl());
+        ASSERT_EQ(pages->childCount(), 1);
+        EXPECT_EQ(pages->child(0)->object(), form->PageControl()->Page(2));
+        // The hidden controls, pressed through their interfaces as it would,
+        // do nothing: they are disabled.
+        for (QWidget* hidden : std::initializer_list<QWidget*>{form->GoButton(), form->CancelButton(),
+                                                               form->OkButtonControl(), form->AboutLabel()}) {
+            QAccessibleInterface* control = QAccessible::queryAccessibleInterface(hidden);
+            EXPECT_TRUE(control->state().disabled) << hidden->objectName().toStdString();
+            control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        // Nor can the handlers start anything, or a new list reach the run.
+        form->OpenDialog()->Files() = {other};
+        form->Button1Click(nullptr);
+        form->sButton2Click(nullptr);
+        form->OkButtonClick(nullptr);
+        form->sLabel4Click(nullptr);
+        QTest::qWait(150);  // an animated click lands late
+        EXPECT_EQ(form->PageIndex(), 2);
+    });
+    CloseResultWindowWhenShown();
+    EncryptWith("pw");
+
+    EXPECT_TRUE(intoTheBigFile);
+    EXPECT_TRUE(dialogs.requests.empty());
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(resultLines, (std::vector<std::string>{"big.bin encrypted.", "a.txt encrypted."}));
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.txt.tlk", "big.bin.tlk", "other.txt"}));
+    // After the run the start page takes part again, "Go" focused.
+    EXPECT_EQ(form->PageIndex(), 0);
+    EXPECT_TRUE(form->GoButton()->isEnabled());
+    EXPECT_EQ(form->focusWidget(), form->GoButton());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(form->PageControl())->child(0)->object(),
+              form->PageControl()->Page(0));
 }
 
 TEST_F(RunControlTest, ClosingTheWindowDuringARunAsksAndStopsItOnYes) {

@@ -5,6 +5,7 @@
 #include "engine/messages.h"
 #include "platform/qt/application.h"
 #include "platform/qt/desktop.h"
+#include "ui/sDialogs.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -54,10 +55,15 @@ public:
     std::function<void()> onPlain;  // called while the report shows
 };
 
-class RecordingMessages : public MessageBoxService {
+class RecordingMessages : public WindowMessageBoxes {
 public:
     int ShowMessageBox(const std::string& text, MessageKind kind, MessageButtons buttons, int help) override {
-        shown.push_back({text, kind, buttons, help, QApplication::overrideCursor() != nullptr});
+        shown.push_back({text, kind, buttons, help, QApplication::overrideCursor() != nullptr, std::nullopt});
+        if (onShow) onShow();
+        return reply;
+    }
+    int Ask(const std::string& text, MessageKind kind, MessageButtons buttons, MessageButton enterButton) override {
+        shown.push_back({text, kind, buttons, 0, QApplication::overrideCursor() != nullptr, enterButton});
         if (onShow) onShow();
         return reply;
     }
@@ -67,6 +73,7 @@ public:
         MessageButtons buttons;
         int help;
         bool busyCursor;
+        std::optional<MessageButton> enterButton;  // chosen by the caller
     };
     std::vector<Shown> shown;
     std::function<void()> onShow;

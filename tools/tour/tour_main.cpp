@@ -200,7 +200,32 @@ int main(int argc, char* argv[]) {
         ++g_failures;
     }
 
-    // An error that ends a run: the report over the window, then page 0.
+    // A run in which not every file is done: one removed after it was
+    // picked, one whose encrypted name is taken (refused, with a warning as
+    // the run goes on); the result names them after the done ones.
+    std::vector<std::string> mixed;
+    for (const char* name : {"budget.ods", "draft letter.odt", "old photo.jpg", "minutes.txt"}) {
+        mixed.push_back((work + "/" + name).toStdString());
+        MakeFile(mixed.back(), 5000);
+    }
+    MakeFile(mixed[2] + ".tlk", 100);
+    form->ActionGroupControl()->SetItemIndex(0);
+    dialogs.files = mixed;
+    form->GoButton()->click();
+    std::remove(mixed[1].c_str());
+    QTest::keyClicks(form->PasswordEditControl(), "secret");
+    form->OkButtonControl()->click();
+    QTest::keyClicks(form->PasswordEditControl(), "secret");
+    WhenModalShows<tarnlok::TsMessageForm>([](tarnlok::TsMessageForm* box) { box->Buttons().front()->click(); });
+    WhenModalShows<tarnlok::TResultForm>([](tarnlok::TResultForm* result) {
+        Settle(600);
+        Grab(result, "7b-result-not-done.png");
+        result->OkButton()->click();
+    });
+    form->OkButtonControl()->click();
+
+    // An error that ends a run: the report over the window, the result
+    // window, then page 0.
     std::string broken = (work + "/broken.tlk").toStdString();
     std::ofstream(broken, std::ios::binary) << "12345" << "tarnlok10$151274" << std::string(32, 'A');
     form->ActionGroupControl()->SetItemIndex(1);
@@ -211,6 +236,12 @@ int main(int argc, char* argv[]) {
         Settle(500);
         Grab(report, "8-error-report.png", form);
         report->accept();
+        // After the report, the result window tells what became of the file.
+        WhenModalShows<tarnlok::TResultForm>([](tarnlok::TResultForm* result) {
+            Settle(600);
+            Grab(result, "8b-result-after-error.png");
+            result->OkButton()->click();
+        });
     });
     form->OkButtonControl()->click();
     Settle(300);
