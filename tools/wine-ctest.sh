@@ -15,6 +15,7 @@ mkdir -p "$WINEPREFIX"
 
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
-wineserver -p </dev/null >/dev/null 2>&1
+# (A server already running for this prefix is used as it is.)
+wineserver -p </dev/null >/dev/null 2>&1 || true
 env -u DISPLAY -u WAYLAND_DISPLAY wine wineboot </dev/null >/dev/null 2>&1
 ctest --test-dir "$build" "$@"
