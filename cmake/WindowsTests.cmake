@@ -2,9 +2,10 @@
 # cross compiler, from Debian's source of it (package googletest), and the
 # tests run under wine, in a wine prefix of the build folder's own:
 #   tools/wine-ctest.sh build-win
-# runs ctest there with wine's background services started before and
-# stopped after (ctest alone would wait for ever on the services that the
-# first test starts).
+# runs ctest there with wine's server and background services started
+# before and stopped after. (Under ctest alone, each test would start them
+# anew, at about 3 s a test, and the services that a test starts may keep
+# its output open, so that ctest waits on them.)
 set(TARNLOK_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's source tree, built with the tests")
 set(TARNLOK_WINEPREFIX ${CMAKE_BINARY_DIR}/wine CACHE PATH "The wine prefix in which the tests run")
 
@@ -23,5 +24,8 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
                                     WINEDLLOVERRIDES=mscoree,mshtml= ${TARNLOK_WINE})
 endif()
 # The tests are listed when ctest runs (under tools/wine-ctest.sh), not
-# while building, when no wine server would be running for them.
+# while building, when no wine server would be running for them. Listing
+# starts each test program under wine: give gtest_discover_tests a
+# DISCOVERY_TIMEOUT of 60 (s) rather than its 5, which a wine prefix's first
+# start outlasts.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
