@@ -2,8 +2,7 @@
 
 #include "crypto/bytes.h"
 #include "crypto/md5_transform.h"
-
-#include <string.h>
+#include "crypto/wipe.h"
 
 #include <chrono>
 #include <cstring>
@@ -161,7 +160,7 @@ void Md5Final(Md5Context& context, uint8_t digest[16]) {
     Md5Update(context, kPadding, used < 56 ? 56 - used : 120 - used);
     Md5Update(context, length, 8);
     for (int i = 0; i < 4; ++i) StoreLittleEndian(digest + 4 * i, context.state[i]);
-    explicit_bzero(&context, sizeof context);
+    Wipe(context);
 }
 
 void DigestStream(ByteSource& source, uint8_t buffer[kDigestReadSize], uint8_t digest[16]) {

@@ -2,8 +2,7 @@
 
 #include "crypto/des_tables.h"
 #include "crypto/tripledes_bitslice_keys.h"
-
-#include <string.h>
+#include "crypto/wipe.h"
 
 #include <array>
 #include <bit>
@@ -479,10 +478,10 @@ void Decrypt(const TripleDesContext& context, uint8_t chain[8], uint8_t* data, s
             build.decrypt(keys, chain, buffer, 1);
             std::memcpy(data, buffer, 8 * blocks);
             std::memcpy(chain, nextChain, 8);
-            explicit_bzero(buffer, sizeof buffer);
+            WipeBytes(buffer, sizeof buffer);
             blocks = 0;
         }
-        explicit_bzero(&keys, sizeof keys);
+        Wipe(keys);
     }
     if (blocks > 0) {
         uint32_t chainHigh = LoadBigEndian(chain);
@@ -548,7 +547,7 @@ void TripleDesCbcRun(const TripleDesContext& context, uint8_t chain[8], uint8_t*
     FinalPermutation(chainRight, chainLeft);
     StoreBigEndian(chain, chainLeft);
     StoreBigEndian(chain + 4, chainRight);
-    explicit_bzero(&keys, sizeof keys);
+    Wipe(keys);
 }
 
 }  // namespace tarnlok

@@ -14,8 +14,7 @@
 
 #include "crypto/des_tables.h"
 #include "crypto/tripledes_bitslice_keys.h"
-
-#include <string.h>
+#include "crypto/wipe.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -141,8 +140,8 @@ struct BitslicedDes {
         V x[64];
         V state[64];
         for (size_t b = 0; b < batches; ++b) Batch(keys, chain, data + b * kBatchBytes, x, state);
-        explicit_bzero(x, sizeof x);
-        explicit_bzero(state, sizeof state);
+        WipeBytes(x, sizeof x);
+        WipeBytes(state, sizeof state);
     }
 
     // Deciphers one batch in place in CBC mode: `chain` is the cipher block

@@ -2,7 +2,9 @@
 // copies. The compiler may not drop these stores as dead.
 #pragma once
 
+#ifndef _WIN32
 #include <string.h>
+#endif
 
 #include <cstddef>
 #include <string>
@@ -10,7 +12,13 @@
 
 namespace tarnlok {
 
+#ifdef _WIN32
+// SecureZeroMemory, out of line so that <windows.h> stays out of every
+// file that wipes (wipe_windows.cpp).
+void WipeBytes(void* bytes, size_t count);
+#else
 inline void WipeBytes(void* bytes, size_t count) { explicit_bzero(bytes, count); }
+#endif
 
 // Wipes a plain object (a context, a key array) in place.
 template <typename T>

@@ -12,7 +12,11 @@ packages=(
   openssl coreutils time strace xvfb xauth fonts-dejavu-core fonts-dejavu-extra
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl man-db
   dpkg-dev file lintian
+  # Foreign file systems for the engine's tests, mounted through FUSE.
   exfat-fuse exfatprogs fusefat dosfstools ntfs-3g python3-fusepy
+  # The Windows build: the cross compiler (posix thread model), wine to run
+  # its tests, ninja for the Qt cross build (tools/build-qt-windows.sh).
+  g++-mingw-w64-x86-64-posix wine64 wine ninja-build
 )
 
 missing=()

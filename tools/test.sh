@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tarnlok and runs every test: the whole suite (Qt tests headless),
 # the Debian package built and checked by lintian, then the non-window tests
-# again under AddressSanitizer and UBSan.
+# again under AddressSanitizer and UBSan, then the Windows build (what is
+# ported so far) with its tests under wine.
 # Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,3 +41,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 if [[ -x tools/fuzz.sh ]]; then
   tools/fuzz.sh --short
 fi
+
+# The Windows build, cross-compiled with mingw-w64; its tests run under wine
+# in the build folder's own wine prefix.
+cmake --no-warn-unused-cli -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-win -j"$jobs"
+tools/wine-ctest.sh build-win --output-on-failure -j"$jobs"

@@ -129,6 +129,17 @@ TEST(XorBytes, EqualsBytewiseXorForEveryTail) {
 
 // ---- OpenSSL's command line as a peer.
 
+// Whether openssl is there to compare with. The Windows build's tests run
+// under wine, without a POSIX shell or this machine's openssl: they compare
+// with the step-by-step code alone.
+bool HaveOpenssl() {
+#ifdef _WIN32
+    return false;
+#else
+    return std::system("command -v openssl >/dev/null 2>&1") == 0;
+#endif
+}
+
 // Runs openssl enc over `input`; false when openssl is missing or fails.
 // Two-key triple-DES may sit in OpenSSL 3's legacy provider, so that is
 // tried when the default set of algorithms does not have it.
@@ -168,7 +179,7 @@ TEST_P(DecryptVariant, AgreesWithStepsAndOpensslAtEveryLengthAndAlignment) {
     const Contexts c = MakeContexts(key);
     // Deciphering a prefix gives a prefix of the plain text.
     const auto expected = CbcBySteps(c.decrypt, iv.data(), cipher);
-    const bool haveOpenssl = std::system("command -v openssl >/dev/null 2>&1") == 0;
+    const bool haveOpenssl = HaveOpenssl();
     std::vector<uint8_t> theirs;
     if (haveOpenssl) {
         ASSERT_TRUE(OpensslCbc(false, key, iv, cipher, theirs)) << "openssl has no des-ede-cbc";
@@ -225,7 +236,7 @@ TEST(CryptoVariant, TheWidestThatRunsUnlessThePortableOneIsForced) {
 }
 
 TEST(TripleDesCbc, AgreesWithOpenssl) {
-    if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl not installed";
+    if (!HaveOpenssl()) GTEST_SKIP() << "no openssl to compare with";
     std::mt19937 random(19);
     for (size_t blocks : {1, 5, 64, 1001}) {
         const auto key = RandomBytes(random, 16);

@@ -1,10 +1,12 @@
 #include "tests/support/files.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,9 +18,20 @@
 namespace tarnlok::test {
 
 TempDir::TempDir() {
+#ifdef _WIN32
+    // A name of its own, made by the first creation that finds it free.
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; path_.empty(); ++attempt) {
+        if (attempt == 100) std::abort();
+        const auto path = std::filesystem::temp_directory_path() / ("tarnlok-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(path)) path_ = path.string();
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "tarnlok-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {
@@ -52,6 +65,7 @@ std::string RandomBytes(size_t count, uint32_t seed) {
     return bytes;
 }
 
+#ifndef _WIN32
 mode_t ModeOf(const std::string& path) {
     struct stat st{};
     stat(path.c_str(), &st);
@@ -68,6 +82,7 @@ bool SetImmutable(const std::string& path, bool on) {
     close(fd);
     return ok;
 }
+#endif
 
 std::string SourcePath(const std::string& relative) { return std::string(TARNLOK_SOURCE_DIR) + "/" + relative; }
 

@@ -2,7 +2,9 @@
 // for tests that read files of the source tree.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/types.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -38,12 +40,14 @@ void WriteAll(const std::string& path, const std::string& contents);
 // same bytes.
 std::string RandomBytes(size_t count, uint32_t seed = 1);
 
+#ifndef _WIN32
 // The permission bits of a file (07777).
 mode_t ModeOf(const std::string& path);
 
 // Sets or clears the immutable attribute; false where the file system or the
 // user's rights do not allow it.
 bool SetImmutable(const std::string& path, bool on);
+#endif
 
 // A file of the source tree, by its path from the top of the tree.
 std::string SourcePath(const std::string& relative);
