@@ -1,8 +1,7 @@
 #include "skin/sEdit.h"
 
+#include "crypto/wipe.h"
 #include "skin/sCtrlPaint.h"
-
-#include <string.h>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -79,7 +78,7 @@ void TsEdit::SetText(const std::string& newText) {
         QString old = text();
         if (!old.isEmpty()) {
             const qsizetype room = old.capacity() - old.data_ptr().freeSpaceAtBegin();
-            explicit_bzero(const_cast<QChar*>(old.constData()), static_cast<size_t>(room) * sizeof(QChar));
+            WipeBytes(const_cast<QChar*>(old.constData()), static_cast<size_t>(room) * sizeof(QChar));
         }
     }
     setText(QString::fromStdString(newText));

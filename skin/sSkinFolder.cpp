@@ -103,6 +103,11 @@ const std::string* TsIniFile::Value(const std::string& section, const std::strin
 bool IsOldFormatSkin(const TsIniFile& file) { return file.FindSection("TSEDIT") != nullptr; }
 
 std::string DefaultSkinDirectory() {
+#ifdef _WIN32
+    // %APPDATA%\tarnlok\skins\ on Windows.
+    if (const char* appData = std::getenv("APPDATA"); appData && appData[0])
+        return std::string(appData) + "/tarnlok/skins/";
+#endif
     std::string base;
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') {
@@ -116,6 +121,9 @@ std::string DefaultSkinDirectory() {
 }
 
 std::string ProgramFolder() {
+#ifdef _WIN32
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath().toStdString() + '/';
+#endif
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     std::string folder = ec ? fs::current_path(ec).string() : exe.parent_path().string();

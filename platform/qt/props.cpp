@@ -43,7 +43,12 @@ QFont StandInFont() {
     // line, as the message box's arithmetic expects, and the window
     // descriptions' label widths within a pixel or two. Without it the
     // desktop's face is taken.
+#ifdef _WIN32
+    // Windows has the old face itself.
+    static const QString face = QStringLiteral("MS Sans Serif");
+#else
     static const QString face = QStringLiteral("DejaVu Sans Condensed");
+#endif
     QFont font = QFontDatabase::hasFamily(face) ? QFont(face) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     // Strokes on whole pixels, as the old face had them: at this size the
     // letters stay apart and clear of the focus dots round them.

@@ -32,7 +32,10 @@ extern "C" void NoteSignal(int signal) {
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> onSignal) : onSignal_(std::move(onSignal)) {
+// The session ends by signals here, and asks no one before: `busy` is not
+// needed.
+TerminationSignals::TerminationSignals(std::function<void()> onSignal, std::function<bool()> busy)
+    : onSignal_(std::move(onSignal)), busy_(std::move(busy)) {
     if (g_writeEnd != -1) throw std::logic_error("Signals are already being watched");
     g_received = 0;
     int ends[2];
@@ -40,8 +43,9 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal) : onSigna
         throw std::runtime_error(std::string("Cannot watch for signals: ") + std::strerror(errno));
     readEnd_ = ends[0];
     g_writeEnd = ends[1];
-    notifier_ = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Drain(); });
+    auto notifier = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { Drain(); });
+    watcher_ = std::move(notifier);
     struct sigaction action{};
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
@@ -59,7 +63,7 @@ TerminationSignals::~TerminationSignals() {
     for (size_t i = 0; i < std::size(kSignals); ++i) {
         if (g_caught[i]) sigaction(kSignals[i], &g_previous[i], nullptr);
     }
-    notifier_.reset();
+    watcher_.reset();
     close(g_writeEnd);
     close(readEnd_);
     g_writeEnd = -1;
