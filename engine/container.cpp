@@ -30,8 +30,27 @@ EFileRefused Refusal(bool encrypt, const std::string& path, const std::string& r
 
 const char* Doing(bool encrypt) { return encrypt ? "encrypted" : "decrypted"; }
 
-EFileRefused NameTaken(bool encrypt, const std::string& path, const std::string& taken) {
-    return Refusal(encrypt, path, Quoted(taken) + " already exists. Rename or move one of the two and try again.");
+// `name` is taken in `folder`: named as the folder holds it, which says so
+// when that differs from `name` in case alone.
+EFileRefused NameTaken(bool encrypt, const std::string& path, const Folder& folder, const std::string& name) {
+    const std::string held = folder.NameAsStored(name);
+    const char* sameName = held == name ? "" : "; names that differ only in case are the same name there";
+    return Refusal(
+        encrypt, path,
+        Quoted(folder.PathOf(held)) + " already exists" + sameName + ". Rename or move one of the two and try again.");
+}
+
+// A name that cannot be given or kept here (see NameProblem): the file's
+// own, or the one it would get.
+void CheckNames(bool encrypt, const std::string& path, const std::string& name, const std::string& finalName) {
+    if (const std::string problem = NameProblem(name); !problem.empty()) {
+        throw Refusal(encrypt, path, "its name cannot be used here: " + problem + ". Rename it and try again.");
+    }
+    if (const std::string problem = NameProblem(finalName); !problem.empty()) {
+        throw Refusal(encrypt, path,
+                      "the name it would get, " + Quoted(finalName) + ", cannot be used here: " + problem +
+                          ". Rename it and try again.");
+    }
 }
 
 EFileRefused Changed(bool encrypt, const std::string& path) {
@@ -50,6 +69,23 @@ EFileRefused OtherWriter(bool encrypt, const std::string& path) {
     return Refusal(encrypt, path,
                    "another program has it open for writing. It was left as it was; try again once that "
                    "program has closed it.");
+}
+
+EFileRefused OtherHolder(bool encrypt, const std::string& path) {
+    return Refusal(encrypt, path,
+                   "another program has it open and keeps it from being renamed or removed. It was left as it "
+                   "was; try again once that program has closed it.");
+}
+
+// Refuses the file while another program writes it (or holds it so that
+// its name cannot be taken away).
+void CheckOtherWriters(bool encrypt, const std::string& path, File& source) {
+    switch (source.OtherWriters()) {
+    case File::Writers::Present: throw OtherWriter(encrypt, path);
+    case File::Writers::Holder: throw OtherHolder(encrypt, path);
+    case File::Writers::None:
+    case File::Writers::Unknown: break;
+    }
 }
 
 EFileRefused FolderMoved(bool encrypt, const std::string& path) {
@@ -153,7 +189,7 @@ struct Job {
 // The checks right before the new contents take the file's place.
 void LastChecks(Job& job) {
     if (!job.Unchanged()) throw Changed(job.encrypt, job.path);
-    if (job.source.OtherWriters() == File::Writers::Present) throw OtherWriter(job.encrypt, job.path);
+    CheckOtherWriters(job.encrypt, job.path, job.source);
     if (!job.folder.StillAtItsPath()) throw FolderMoved(job.encrypt, job.path);
 }
 
@@ -293,12 +329,13 @@ ProcessOutcome Encrypt(Job& job) {
     if (job.original.links > 1) {
         throw Refusal(true, job.path, "it has other names (hard links), which would still show its plain contents.");
     }
-    if (finalName.size() > kMaxNameBytes) {
+    if (NameLength(finalName) > kMaxNameLength) {
         throw Refusal(true, job.path, "its name would be too long with \".tlk\" appended.");
     }
+    CheckNames(true, job.path, job.name, finalName);
     if (job.folder.Exists(finalName)) {
         if (FinishesSwap(job, finalName)) return FinishSwap(job);
-        throw NameTaken(true, job.path, job.folder.PathOf(finalName));
+        throw NameTaken(true, job.path, job.folder, finalName);
     }
 
     WorkingFile working(job.folder, finalName, job.path, job.Failure(), job.settings.unnamedWorkingFiles);
@@ -323,7 +360,7 @@ ProcessOutcome Encrypt(Job& job) {
     } catch (const FileError& e) {
         throw ReplaceFailed(e);
     }
-    if (!placed) throw NameTaken(true, job.path, job.folder.PathOf(finalName));
+    if (!placed) throw NameTaken(true, job.path, job.folder, finalName);
     RemoveOldName(job, [&] { working.Unplace(); });
     return pfDone;
 }
@@ -331,9 +368,10 @@ ProcessOutcome Encrypt(Job& job) {
 ProcessOutcome Decrypt(Job& job) {
     const std::string finalName = FinalName(false, job.name);
     const bool keepsName = finalName == job.name;
+    CheckNames(false, job.path, job.name, finalName);
     if (!keepsName && job.folder.Exists(finalName)) {
         if (FinishesSwap(job, finalName)) return FinishSwap(job);
-        throw NameTaken(false, job.path, job.folder.PathOf(finalName));
+        throw NameTaken(false, job.path, job.folder, finalName);
     }
 
     const uint64_t size = job.original.size;
@@ -387,7 +425,7 @@ ProcessOutcome Decrypt(Job& job) {
     } catch (const FileError& e) {
         throw ReplaceFailed(e);
     }
-    if (!placed) throw NameTaken(false, job.path, job.folder.PathOf(finalName));
+    if (!placed) throw NameTaken(false, job.path, job.folder, finalName);
     RemoveOldName(job, [&] { working.Unplace(); });
     return pfDone;
 }
@@ -428,7 +466,7 @@ ProcessOutcome ProcessOpenFile(bool encrypt, const std::string& password, const 
     const auto named = folder->Status(name);
     if (!named) return pfGone;
     if (!(named->id == original.id)) throw Changed(encrypt, path);
-    if (source->OtherWriters() == File::Writers::Present) throw OtherWriter(encrypt, path);
+    CheckOtherWriters(encrypt, path, *source);
 
     const std::string& passPhrase = password.empty() ? settings.emptyPasswordPassPhrase : password;
     Key key;
