@@ -5,6 +5,7 @@
 #include "engine/codepage.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -51,6 +52,39 @@ Secret::Secret(Secret&& other) noexcept : text_(std::move(other.text_)) {}
 
 Secret::~Secret() { Wipe(text_); }
 
-Secret ReadPassword(int fd, bool encrypt) { return PasswordBytes(ReadTypedPassword(fd, encrypt), encrypt); }
+Secret ReadPassword(int fd, bool encrypt) {
+    const std::unique_ptr<PasswordSource> source = PasswordSource::Open(fd);
+    if (!source->Asks()) {
+        Secret line;
+        if (!source->ReadLine(line)) throw std::runtime_error("No password on " + source->Name());
+        return PasswordBytes(line, encrypt);
+    }
+    Secret password = source->Ask("Password: ");
+    if (encrypt && source->Ask("Repeat the password: ").text() != password.text()) {
+        throw std::runtime_error("The two passwords differ");
+    }
+    return PasswordBytes(password, encrypt);
+}
+
+PasswordChange ReadPasswordChange(int fd) {
+    const std::unique_ptr<PasswordSource> source = PasswordSource::Open(fd);
+    if (!source->Asks()) {
+        Secret old;
+        Secret fresh;
+        if (!source->ReadLine(old)) throw std::runtime_error("No password on " + source->Name());
+        if (!source->ReadLine(fresh)) {
+            throw std::runtime_error("No new password on " + source->Name() +
+                                     ": rekey reads the old password from the first line and the new one from the "
+                                     "second");
+        }
+        return PasswordChange{PasswordBytes(old, false), PasswordBytes(fresh, true)};
+    }
+    Secret old = PasswordBytes(source->Ask("Old password: "), false);
+    Secret fresh = source->Ask("New password: ");
+    if (source->Ask("Repeat the new password: ").text() != fresh.text()) {
+        throw std::runtime_error("The two new passwords differ");
+    }
+    return PasswordChange{std::move(old), PasswordBytes(fresh, true)};
+}
 
 }  // namespace tarnlok::cli

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace tarnlok::cli {
@@ -190,42 +191,56 @@ bool ReadLine(int fd, Secret& line, const std::string& source, TerminalPrompt* p
     return gotAny;
 }
 
-// Asks on the terminal `in` (twice when encrypting); the prompts go to `out`.
-Secret PasswordFromTerminal(int in, int out, bool encrypt) {
-    QuitStopsWhileAsking quit;
-    TerminalPrompt prompt(in, out);
-    Secret password = prompt.Ask("Password: ");
-    if (encrypt && prompt.Ask("Repeat the password: ").text() != password.text()) {
-        throw std::runtime_error("The two passwords differ");
-    }
-    return password;
-}
+// The terminal, asked at prompts.
+class TerminalSource : public PasswordSource {
+public:
+    // Asks on `in`; the prompts go to `out`. `owned`, when not negative, is
+    // closed at the end.
+    TerminalSource(int in, int out, int owned) : owned_{owned}, prompt_(in, out) {}
+    bool Asks() const override { return true; }
+    Secret Ask(const char* prompt) override { return prompt_.Ask(prompt); }
+    bool ReadLine(Secret&) override { return false; }
+    std::string Name() const override { return SourceName(-1); }
 
-Secret PasswordFromDescriptor(int fd) {
-    Secret line;
-    const std::string source = SourceName(fd);
-    if (!ReadLine(fd, line, source)) throw std::runtime_error("No password on " + source);
-    return line;
-}
+private:
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd >= 0) ::close(fd);
+        }
+    } owned_;
+    QuitStopsWhileAsking quit_;  // before the prompt, which may wait
+    TerminalPrompt prompt_;
+};
+
+// A pipe, a file or anything else that is not a terminal, read line by line.
+class DescriptorSource : public PasswordSource {
+public:
+    explicit DescriptorSource(int fd) : fd_(fd) {}
+    bool Asks() const override { return false; }
+    Secret Ask(const char*) override { throw std::logic_error("Not a terminal"); }
+    bool ReadLine(Secret& line) override { return cli::ReadLine(fd_, line, Name()); }
+    std::string Name() const override { return SourceName(fd_); }
+
+private:
+    int fd_;
+};
 
 }  // namespace
 
-Secret ReadTypedPassword(int fd, bool encrypt) {
-    if (fd >= 0 && isatty(fd) != 1) return PasswordFromDescriptor(fd);
+std::unique_ptr<PasswordSource> PasswordSource::Open(int fd) {
+    if (fd >= 0 && isatty(fd) != 1) return std::make_unique<DescriptorSource>(fd);
     if (fd >= 0) {
         // A terminal given as the source is asked as the program's own
         // terminal is; the prompts go to it when it was opened for writing.
         const int flags = fcntl(fd, F_GETFL);
         const bool writable = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
-        return PasswordFromTerminal(fd, writable ? fd : STDERR_FILENO, encrypt);
+        return std::make_unique<TerminalSource>(fd, writable ? fd : STDERR_FILENO, -1);
     }
     const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (tty < 0) throw UsageError("No terminal to ask for the password on; use --password-stdin or --password-fd");
-    struct CloseOnExit {
-        int fd;
-        ~CloseOnExit() { ::close(fd); }
-    } closer{tty};
-    return PasswordFromTerminal(tty, tty, encrypt);
+    // Closed by the source, also when asking cannot begin.
+    return std::make_unique<TerminalSource>(tty, tty, tty);
 }
 
 }  // namespace tarnlok::cli

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 
 namespace tarnlok::cli {
@@ -175,47 +176,68 @@ struct OwnedHandle {
     }
 };
 
-// Asks on the console (twice when encrypting); the prompts go to `out`.
-Secret PasswordFromConsole(HANDLE in, HANDLE out, bool encrypt) {
-    ConsolePrompt prompt(in, out);
-    Secret password = prompt.Ask("Password: ");
-    if (encrypt && prompt.Ask("Repeat the password: ").text() != password.text()) {
-        throw std::runtime_error("The two passwords differ");
-    }
-    return password;
+HANDLE OpenConsole(const wchar_t* name) {
+    return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       0, nullptr);
 }
+
+// The console, asked at prompts. `in` and `out` are closed at the end
+// when they are the source's own (`ownsIn`, and CONOUT$ always).
+class ConsoleSource : public PasswordSource {
+public:
+    ConsoleSource(HANDLE in, bool ownsIn, HANDLE out)
+        : ownedIn_{ownsIn ? in : INVALID_HANDLE_VALUE},
+          ownedOut_{out},
+          prompt_(in, out != INVALID_HANDLE_VALUE ? out : GetStdHandle(STD_ERROR_HANDLE)) {}
+    bool Asks() const override { return true; }
+    Secret Ask(const char* prompt) override { return prompt_.Ask(prompt); }
+    bool ReadLine(Secret&) override { return false; }
+    std::string Name() const override { return SourceName(-1); }
+
+private:
+    OwnedHandle ownedIn_;
+    OwnedHandle ownedOut_;
+    ConsolePrompt prompt_;
+};
+
+// A pipe, a file or anything else that is not a console, read line by line.
+class HandleSource : public PasswordSource {
+public:
+    HandleSource(HANDLE handle, int source) : handle_(handle), name_(SourceName(source)) {}
+    bool Asks() const override { return false; }
+    Secret Ask(const char*) override { throw std::logic_error("Not a console"); }
+    bool ReadLine(Secret& line) override { return cli::ReadLine(handle_, line, name_); }
+    std::string Name() const override { return name_; }
+
+private:
+    HANDLE handle_;
+    std::string name_;
+};
 
 }  // namespace
 
-Secret ReadTypedPassword(int source, bool encrypt) {
+std::unique_ptr<PasswordSource> PasswordSource::Open(int source) {
     if (source < 0) {
         // The console of the program, whatever its standard streams are.
-        OwnedHandle in{CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr)};
-        OwnedHandle out{CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr)};
-        if (in.handle == INVALID_HANDLE_VALUE || out.handle == INVALID_HANDLE_VALUE || !IsConsole(in.handle)) {
+        HANDLE in = OpenConsole(L"CONIN$");
+        HANDLE out = OpenConsole(L"CONOUT$");
+        if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !IsConsole(in)) {
+            OwnedHandle closeIn{in};
+            OwnedHandle closeOut{out};
             throw UsageError(kNoConsole);
         }
-        return PasswordFromConsole(in.handle, out.handle, encrypt);
+        return std::make_unique<ConsoleSource>(in, true, out);
     }
     HANDLE handle =
         source == 0 ? GetStdHandle(STD_INPUT_HANDLE) : reinterpret_cast<HANDLE>(static_cast<intptr_t>(source));
-    const std::string name = SourceName(source);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
         (GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR)) {
-        throw std::runtime_error("Cannot read the password from " + name + ". " + ErrorText(ERROR_INVALID_HANDLE));
+        throw std::runtime_error("Cannot read the password from " + SourceName(source) + ". " +
+                                 ErrorText(ERROR_INVALID_HANDLE));
     }
-    if (IsConsole(handle)) {
-        // A console given as the source is asked as the program's own is.
-        OwnedHandle out{CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr)};
-        return PasswordFromConsole(
-            handle, out.handle != INVALID_HANDLE_VALUE ? out.handle : GetStdHandle(STD_ERROR_HANDLE), encrypt);
-    }
-    Secret line;
-    if (!ReadLine(handle, line, name)) throw std::runtime_error("No password on " + name);
-    return line;
+    // A console given as the source is asked as the program's own is.
+    if (IsConsole(handle)) return std::make_unique<ConsoleSource>(handle, false, OpenConsole(L"CONOUT$"));
+    return std::make_unique<HandleSource>(handle, source);
 }
 
 }  // namespace tarnlok::cli
