@@ -326,14 +326,6 @@ void File::Seek(uint64_t position) { position_ = position; }
 
 void File::SeekToEnd() { position_ = Size(); }
 
-void File::SetSize(uint64_t size) {
-    FILE_END_OF_FILE_INFO end;
-    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
-    if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end)) {
-        throw FileError(kWriteError, static_cast<int>(GetLastError()));
-    }
-}
-
 void File::Sync() {
     if (!FlushFileBuffers(handle_)) throw FileError(kWriteError, static_cast<int>(GetLastError()));
 }
@@ -384,27 +376,6 @@ void File::CopyOwnership(const FileOwnership& original) {
 }
 
 bool FileExists(const std::string& path) { return StatusOf(path).has_value(); }
-
-bool IsSymbolicLink(const std::string& path) {
-    const auto status = StatusOf(path);
-    return status && status->kind == FileKind::Link;
-}
-
-void CopyFileToNew(const std::string& from, const std::string& to) {
-    File source = File::Open(from, File::Access::Read, FileShare::Read);
-    File target = File::CreateNew(to, FileShare::None);
-    try {
-        std::vector<uint8_t> buffer(size_t{1} << 20);
-        for (;;) {
-            const size_t n = source.Read(buffer.data(), buffer.size());
-            if (n == 0) return;
-            target.Write(buffer.data(), n);
-        }
-    } catch (...) {
-        MarkDeleted(target.handle_);
-        throw;
-    }
-}
 
 size_t FileSection::Read(void* buffer, size_t count) {
     if (position_ >= length_) return 0;
