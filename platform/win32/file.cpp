@@ -67,25 +67,6 @@ FileError Failure(const char* what, const std::string& path, DWORD error) {
     return FileError(FileErrorText(what, path, static_cast<int>(error)), static_cast<int>(error));
 }
 
-uint32_t Upper(uint32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-
-// Whether the part of a name before its first dot (spaces at its end left
-// out) names a device.
-bool IsDeviceName(const std::wstring& name) {
-    std::wstring base = name.substr(0, name.find(L'.'));
-    while (!base.empty() && base.back() == L' ') base.pop_back();
-    std::wstring upper;
-    for (wchar_t c : base) upper.push_back(static_cast<wchar_t>(Upper(c)));
-    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
-        if (upper == device) return true;
-    }
-    if (upper.size() == 4 && (upper.rfind(L"COM", 0) == 0 || upper.rfind(L"LPT", 0) == 0)) {
-        const wchar_t digit = upper[3];
-        return (digit >= L'0' && digit <= L'9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
-    }
-    return false;
-}
-
 }  // namespace
 
 FileFault FileError::Fault() const {
@@ -137,16 +118,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "\\" + name;
 }
 
-std::string AbsolutePath(const std::string& path) {
-    const std::wstring wide = Wide(path);
-    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return path;
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) return path;
-    full.resize(length);
-    return Narrow(full);
-}
+std::string AbsolutePath(const std::string& path) { return Narrow(FullPath(Wide(path))); }
 
 size_t NameLength(const std::string& name) { return Wide(name).size(); }
 

@@ -2,6 +2,7 @@
 
 #include <aclapi.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -116,15 +117,47 @@ PSECURITY_DESCRIPTOR OwnerOnlyDescriptor() {
 
 }  // namespace
 
+bool IsDeviceName(const std::wstring& name) {
+    const auto upper = [](wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; };
+    std::wstring base = name.substr(0, name.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    std::transform(base.begin(), base.end(), base.begin(), upper);
+    for (const wchar_t* device : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+        if (base == device) return true;
+    }
+    if (base.size() == 4 && (base.rfind(L"COM", 0) == 0 || base.rfind(L"LPT", 0) == 0)) {
+        const wchar_t digit = base[3];
+        return (digit >= L'0' && digit <= L'9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
+    }
+    return false;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    const auto full = [](const std::wstring& given) {
+        const DWORD needed = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+        if (needed == 0) return given;
+        std::wstring result(needed, L'\0');
+        const DWORD length = GetFullPathNameW(given.c_str(), needed, result.data(), nullptr);
+        if (length == 0 || length >= needed) return given;
+        result.resize(length);
+        return result;
+    };
+    size_t start = path.find_last_of(L"\\/");
+    start = start != std::wstring::npos ? start + 1 : (path.size() >= 2 && path[1] == L':' ? 2 : 0);
+    const std::wstring name = path.substr(start);
+    const bool misread = !name.empty() && name != L"." && name != L".." &&
+                         (name.back() == L'.' || name.back() == L' ' || IsDeviceName(name));
+    if (!misread) return full(path);
+    std::wstring folder = full(start > 0 ? path.substr(0, start) : L".");
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    return folder + name;
+}
+
 std::wstring LongPath(const std::string& path) {
-    std::wstring wide = Wide(path);
+    const std::wstring wide = Wide(path);
     if (wide.rfind(L"\\\\?\\", 0) == 0 || wide.rfind(L"\\\\.\\", 0) == 0) return wide;
-    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return wide;
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) return wide;
-    full.resize(length);
+    const std::wstring full = FullPath(wide);
+    if (full.rfind(L"\\\\.\\", 0) == 0) return full;
     if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
     if (full.size() >= 2 && full[1] == L':') return L"\\\\?\\" + full;
     return full;

@@ -23,6 +23,16 @@
 
 namespace tarnlok::win32 {
 
+// Whether the part of a name before its first dot (spaces at its end left
+// out) names a device (CON, NUL, COM1, ...).
+bool IsDeviceName(const std::wstring& name);
+
+// The absolute form of a path as Windows reads it, from the current folder,
+// except that a last name that the system would read as something else (a
+// device, or the name without its final dots and spaces) is kept as given:
+// the file of that name is then the one named, and refused for its name.
+std::wstring FullPath(const std::wstring& path);
+
 // The long form of a path: absolute, "\\?\C:\..." or "\\?\UNC\server\...",
 // which the system takes as it is, whatever its length and its names.
 std::wstring LongPath(const std::string& path);
