@@ -1,5 +1,8 @@
 #include "ui/commandline.h"
 
+#include "platform/file.h"
+#include "platform/qt/desktop.h"
+
 #include <QCommandLineParser>
 #include <QStringList>
 
@@ -47,7 +50,7 @@ StartRequest ParseCommandLine(int argc, char** argv) {
     parser.addOption(version);
 
     QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 0; i < argc; ++i) arguments << FileNameText(argv[i]);
     StartRequest request;
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
@@ -87,6 +90,11 @@ StartRequest ParseCommandLine(int argc, char** argv) {
         }
         // Only a relative name in a current folder that is gone (or cannot
         // be read) has no absolute path.
+#ifdef _WIN32
+        // The system makes every name absolute (the file layer's own way).
+        request.files.push_back(AbsolutePath(argument));
+        continue;
+#endif
         std::error_code error;
         const std::filesystem::path path = std::filesystem::absolute(argument, error);
         if (error) {

@@ -14,7 +14,43 @@
 
 #include <exception>
 
+#ifdef _WIN32
+#include "platform/win32/text.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The arguments as Windows holds them (UTF-16, whatever the code page),
+// as UTF-8, the file layer's text.
+std::vector<std::string> WideArguments() {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; wide && i < count; ++i) arguments.push_back(tarnlok::win32::Narrow(std::wstring(wide[i])));
+    LocalFree(wide);
+    return arguments;
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char* argv[]) {
+#ifdef _WIN32
+    std::vector<std::string> arguments = WideArguments();
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    if (!arguments.empty()) {
+        argc = static_cast<int>(arguments.size());
+        argv = pointers.data();
+    }
+#endif
     const tarnlok::StartRequest request = tarnlok::ParseCommandLine(argc, argv);
     if (request.exitStatus) return *request.exitStatus;
     // The arguments are read above; Qt gets the program's name only.
@@ -27,7 +63,8 @@ int main(int argc, char* argv[]) {
     int signal = 0;
     try {
         tarnlok::ProgramWindows windows = tarnlok::StartProgram();
-        tarnlok::TerminationSignals watch([&windows] { windows.mainForm->Terminate(); });
+        tarnlok::TerminationSignals watch([&windows] { windows.mainForm->Terminate(); },
+                                          [&windows] { return windows.mainForm->Running(); });
         if (!request.files.empty()) {
             try {
                 tarnlok::OpenFiles(*windows.mainForm, request.files);

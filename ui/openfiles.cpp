@@ -49,15 +49,20 @@ private:
 };
 
 bool IsFolder(const std::string& path) {
+#ifdef _WIN32
+    const std::optional<FileStatus> status = StatusOf(path);
+    return status && status->kind == FileKind::Folder;
+#else
     struct stat st{};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+#endif
 }
 
 // The marker of a regular file; nothing for other kinds of files and for
 // files that cannot be read, which FilterSelection then deals with.
 std::optional<bool> Marked(const std::string& path) {
-    struct stat st{};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const std::optional<FileStatus> status = StatusOf(path);
+    if (!status || status->kind != FileKind::Regular) return std::nullopt;
     try {
         return HasSignature(path);
     } catch (const FileError&) {
@@ -72,7 +77,11 @@ std::optional<std::vector<std::string>> DroppedPaths(const QMimeData* data) {
     std::vector<std::string> paths;
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile() || !(url.host().isEmpty() || url.host() == "localhost")) return std::nullopt;
-        paths.push_back(QFile::encodeName(url.path(QUrl::FullyDecoded)).toStdString());
+#ifdef _WIN32
+        paths.push_back(LocalFileName(url.toLocalFile()));
+#else
+        paths.push_back(LocalFileName(url.path(QUrl::FullyDecoded)));
+#endif
     }
     return paths;
 }

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -71,6 +72,22 @@ QPixmap StandardIconPixmap(StandardIcon icon, double devicePixelRatio) {
     return pixmap;
 }
 
+std::string LocalFileName(const QString& name) {
+#ifdef _WIN32
+    return QDir::toNativeSeparators(name).toStdString();
+#else
+    return QFile::encodeName(name).toStdString();
+#endif
+}
+
+QString FileNameText(const std::string& name) {
+#ifdef _WIN32
+    return QString::fromStdString(name);
+#else
+    return QFile::decodeName(name.c_str());
+#endif
+}
+
 std::vector<std::pair<std::string, std::string>> ParseFilterList(const std::string& filter) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -115,10 +132,10 @@ std::optional<std::vector<std::string>> PlatformDialogs::OpenFiles(QWidget* pare
         int index = request.filterIndex >= 1 && request.filterIndex <= filters.size() ? request.filterIndex : 1;
         dialog.selectNameFilter(filters[index - 1]);
     }
-    if (!request.fileName.empty()) dialog.selectFile(QFile::decodeName(request.fileName.c_str()));
+    if (!request.fileName.empty()) dialog.selectFile(FileNameText(request.fileName));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> files;
-    for (const QString& f : dialog.selectedFiles()) files.push_back(QFile::encodeName(f).toStdString());
+    for (const QString& f : dialog.selectedFiles()) files.push_back(LocalFileName(f));
     return files;
 }
 

@@ -76,6 +76,11 @@ struct OpenFileRequest {
     bool multiSelect = false;
 };
 
+// A file name of Qt's as the file layer takes it: the system's bytes on
+// POSIX systems, UTF-8 with the system's separators on Windows; and back.
+std::string LocalFileName(const QString& name);
+QString FileNameText(const std::string& name);
+
 // Converts a "Text|pattern|Text|pattern" filter list into its pairs.
 std::vector<std::pair<std::string, std::string>> ParseFilterList(const std::string& filter);
 // The desktop file chooser's form of one pair: "Text (patterns)", with
