@@ -14,6 +14,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
 #include <mutex>
@@ -78,7 +79,9 @@ public:
                 return false;
             }
             Note(kTerminate);
-            *result = 0;
+            // (Messages that were posted come here first from the event
+            // loop, without a place for a result.)
+            if (result) *result = 0;
             return true;
         case WM_QUERYENDSESSION: {
             Note(kTerminate);
@@ -87,7 +90,7 @@ public:
             // shown, until the program has ended.
             const bool wait = busy_ && busy_();
             if (wait) ShutdownBlockReasonCreate(msg->hwnd, L"Tarnlok is cancelling its run.");
-            *result = wait ? FALSE : TRUE;
+            if (result) *result = wait ? FALSE : TRUE;
             return true;
         }
         case WM_ENDSESSION:
@@ -105,11 +108,21 @@ private:
     bool closeFromMenu_ = false;
 };
 
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 // The receiver of the calls, with the message filter that it installs.
 class Watcher : public QObject {
 public:
     explicit Watcher(const std::function<bool()>& busy) : filter_(busy) {
         QCoreApplication::instance()->installNativeEventFilter(&filter_);
+        // Under wine the event loop was seen to sleep on past an event
+        // posted to it (the end of the loop once the last window had
+        // closed) until some message came: a timer gives it one every
+        // tenth of a second there.
+        if (UnderWine()) wake_.start(100);
     }
     ~Watcher() override {
         if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(&filter_);
@@ -117,6 +130,7 @@ public:
 
 private:
     MessageFilter filter_;
+    QTimer wake_;
 };
 
 }  // namespace
