@@ -16,8 +16,10 @@ packages=(
   exfat-fuse exfatprogs fusefat dosfstools ntfs-3g python3-fusepy
   # The Windows build: the cross compiler (posix thread model), wine to run
   # its tests, ninja for the Qt cross build (tools/build-qt-windows.sh), tmux
-  # for the console of tarnlok-cli.exe under wine.
-  g++-mingw-w64-x86-64-posix wine64 wine ninja-build tmux
+  # for the console of tarnlok-cli.exe under wine; for tarnlok.exe under wine
+  # the faces of Windows that wine brings (MS Sans Serif among them) and
+  # xdotool to drive its window.
+  g++-mingw-w64-x86-64-posix wine64 wine ninja-build tmux fonts-wine xdotool
 )
 
 missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tarnlok and runs every test: the whole suite (Qt tests headless),
 # the Debian package built and checked by lintian, then the non-window tests
-# again under AddressSanitizer and UBSan, then the Windows build (the
-# crypto, the platform layer and tarnlok-cli.exe) with its tests under wine.
+# again under AddressSanitizer and UBSan, then the Windows build (tarnlok.exe
+# and tarnlok-cli.exe) with its tests under wine.
 # Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,10 +42,20 @@ if [[ -x tools/fuzz.sh ]]; then
   tools/fuzz.sh --short
 fi
 
-# The Windows build, cross-compiled with mingw-w64; its tests run under wine
-# in the build folder's own wine prefix, tarnlok-cli.exe's with files of the
-# Linux build above and for it.
-cmake --no-warn-unused-cli -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+# The Windows build, cross-compiled with mingw-w64 against Qt for Windows
+# (built once by tools/build-qt-windows.sh into a cache outside the
+# repository, about half an hour; later runs reuse it in a moment); its tests
+# run under wine in the build folder's own wine prefix, tarnlok-cli.exe's and
+# tarnlok.exe's with files of the Linux build above and for it. A build
+# folder made with another toolchain (or another Qt) is made anew.
+qt=$(tools/build-qt-windows.sh | tail -1)
+qt_toolchain=$qt/lib/cmake/Qt6/qt.toolchain.cmake
+if [[ -f build-win/CMakeCache.txt ]] && ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt_toolchain" build-win/CMakeCache.txt &&
+  ! grep -qxF "CMAKE_TOOLCHAIN_FILE:UNINITIALIZED=$qt_toolchain" build-win/CMakeCache.txt; then
+  rm -rf build-win
+fi
+cmake --no-warn-unused-cli -S . -B build-win -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DTARNLOK_GUI=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNLOK_LINUX_CLI="$PWD/build/tarnlok-cli"
 cmake --build build-win -j"$jobs"
 tools/wine-ctest.sh build-win --output-on-failure -j"$jobs"

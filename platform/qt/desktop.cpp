@@ -17,7 +17,30 @@
 
 #include <algorithm>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace tarnlok {
+
+#ifdef _WIN32
+namespace {
+
+// Under wine the event loop was seen to sleep on past events posted to it
+// (a call queued for a modal loop, the end of the loop once the last
+// window had closed) until some message came: there a timer gives it one
+// every 50 ms, from the start of every application.
+void WakeUnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) return;
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->start(50);
+}
+
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(WakeUnderWine)
+#endif
 
 BusyCursor::BusyCursor() {
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -14,7 +14,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QObject>
-#include <QTimer>
 
 #include <atomic>
 #include <mutex>
@@ -108,21 +107,11 @@ private:
     bool closeFromMenu_ = false;
 };
 
-bool UnderWine() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
 // The receiver of the calls, with the message filter that it installs.
 class Watcher : public QObject {
 public:
     explicit Watcher(const std::function<bool()>& busy) : filter_(busy) {
         QCoreApplication::instance()->installNativeEventFilter(&filter_);
-        // Under wine the event loop was seen to sleep on past an event
-        // posted to it (the end of the loop once the last window had
-        // closed) until some message came: a timer gives it one every
-        // tenth of a second there.
-        if (UnderWine()) wake_.start(100);
     }
     ~Watcher() override {
         if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(&filter_);
@@ -130,7 +119,6 @@ public:
 
 private:
     MessageFilter filter_;
-    QTimer wake_;
 };
 
 }  // namespace
