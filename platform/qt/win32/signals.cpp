@@ -42,7 +42,8 @@ void Note(int signal) {
     std::lock_guard<std::mutex> hold(g_lock);
     if (g_receiver == nullptr) return;
     std::function<void()>* onSignal = g_onSignal;
-    QMetaObject::invokeMethod(g_receiver, [onSignal] { (*onSignal)(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        g_receiver, [onSignal] { (*onSignal)(); }, Qt::QueuedConnection);
 }
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
