@@ -145,12 +145,13 @@ expect 0 "a run after a killed one"
 [[ $(ls -A runs) == $'big\nsmall.tlk' ]] || fail "left after the killed run: $(ls -A runs)"
 [[ $(stat -c %s runs/big) == 314572800 && -z $(tr -d '\0' <runs/big | head -c 1) ]] || fail "big changed"
 
-# On a console: the password typed without echo, then Ctrl-C in the middle
-# of the run leaves the file as it was and no working file.
-truncate -s 300M big
-before=$(md5sum <big)
-tmux -L "$socket" new-session -d -x 150 -y 20 -c "$dir" \
-    "wine '$exe' encrypt big; echo \"status \$?\"; sleep 600"
+# On a console (one tmux session after the other): Ctrl-C at the password
+# prompt; the password typed without echo, then Ctrl-C in the middle of the
+# run, which leaves the file as it was and no working file.
+console() {  # COMMAND: starts it in a new session
+    tmux -L "$socket" kill-server 2>/dev/null
+    tmux -L "$socket" new-session -d -x 150 -y 20 -c "$dir" "$1; echo \"status \$?\"; sleep 600"
+}
 screen() { tmux -L "$socket" capture-pane -p; }
 waitfor() {  # TEXT
     for _ in $(seq 300); do
@@ -160,6 +161,17 @@ waitfor() {  # TEXT
     fail "the console never showed \"$1\": $(screen)"
     return 1
 }
+console "wine '$exe' encrypt plain"
+waitfor 'Password:'
+tmux -L "$socket" send-keys 'Gehe'
+tmux -L "$socket" send-keys C-c
+waitfor 'status '
+screen | grep -qF 'status 130' || fail "Ctrl-C at the prompt: $(screen)"
+screen | grep -qF 'Stopped by Ctrl-C; no file was changed.' || fail "Ctrl-C message at the prompt: $(screen)"
+
+truncate -s 300M big
+before=$(md5sum <big)
+console "wine '$exe' encrypt big"
 waitfor 'Password:'
 tmux -L "$socket" send-keys 'Geheim' Enter
 waitfor 'Repeat the password:'
