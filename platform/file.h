@@ -229,8 +229,7 @@ private:
 bool FileExists(const std::string& path);  // anything under the name, dangling links included
 bool IsSymbolicLink(const std::string& path);
 // Copies the contents of `from` to the new file `to` (owner only), through
-// copy_file_range so that file systems that share extents copy at once
-// (Win32: plain reads and writes).
+// copy_file_range so that file systems that share extents copy at once.
 // Throws FileError: "Cannot open file", "Cannot create file", "Stream read
 // error" or "Stream write error"; a partly written copy is removed.
 void CopyFileToNew(const std::string& from, const std::string& to);

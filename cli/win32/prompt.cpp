@@ -43,6 +43,14 @@ void StopIfAsked() {
     if (StopSignal() != 0) throw StoppedEarly{};
 }
 
+// A read that failed with `error`: a stop when a console event broke it
+// off (whatever error the read then gives: wine's console gives "Invalid
+// handle"), else the failure.
+void ReadFailed(DWORD error, const std::string& source) {
+    StopIfAsked();
+    throw std::runtime_error("Cannot read the password from " + source + ". " + ErrorText(error));
+}
+
 // Appends a typed character to the line, as UTF-8; false when the line is
 // longer than any password.
 bool Append(Secret& line, const std::string& bytes) {
@@ -71,7 +79,7 @@ bool ReadLine(HANDLE handle, Secret& line, const std::string& source) {
                 continue;
             }
             if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
-            throw std::runtime_error("Cannot read the password from " + source + ". " + ErrorText(error));
+            ReadFailed(error, source);
         }
         if (got == 0) break;
         gotAny = true;
@@ -129,7 +137,7 @@ private:
                     StopIfAsked();
                     continue;
                 }
-                throw std::runtime_error("Cannot read the password from the terminal. " + ErrorText(error));
+                ReadFailed(error, "the terminal");
             }
             if (got == 0) {
                 // Ctrl-C with processed input ends the read with nothing.

@@ -2,8 +2,9 @@
 # tarnlok-cli.exe under wine, used as on Windows: password lines with CR LF
 # or LF, names with non-ASCII characters written as UTF-8, a taken X.tlk,
 # names that Windows reads as something else, files that another Windows
-# program holds open, the settings file under %APPDATA%, and, on a console
-# (tmux), the prompt without echo and Ctrl-C in the middle of a run.
+# program holds open, the settings file under %APPDATA%, two runs at once
+# and a killed run's working file, and, on a console (tmux), the prompt
+# without echo and Ctrl-C in the middle of a run.
 #   wine_cli_test.sh TARNLOK-CLI.EXE HOLD_OPEN.EXE
 # Runs in the wine prefix of WINEPREFIX, whose server is running (see
 # tools/wine-ctest.sh).
@@ -118,12 +119,39 @@ cli 'Sesam\n' --password-stdin decrypt phrase.tlk
 expect 0 "decrypt with the settings' pass phrase"
 cmp -s plain phrase || fail "the file decrypted with the pass phrase is not the one encrypted"
 
-# On a console: the password typed without echo, then Ctrl-C in the middle
-# of the run leaves the file as it was and no working file.
-truncate -s 300M big
-before=$(md5sum <big)
-tmux -L "$socket" new-session -d -x 150 -y 20 -c "$dir" \
-    "wine '$exe' encrypt big; echo \"status \$?\"; sleep 600"
+# Two runs at once on one file: the second is refused and leaves the first
+# one's working file alone. Once the first is killed, its working file is
+# dead, and the next run in the folder clears it; the file is as it was.
+mkdir runs
+truncate -s 300M runs/big
+cp plain runs/small
+printf 'pw\n' | wine "$exe" --password-stdin -q encrypt runs/big >/dev/null 2>&1 &
+first=$!
+working=
+for _ in $(seq 300); do
+    working=$(ls -A runs | grep -v -x -e big -e small)
+    [[ -n $working ]] && break
+    sleep 0.1
+done
+[[ -n $working ]] || fail "the first run made no working file"
+cli 'pw\n' --password-stdin encrypt runs/big
+expect 3 "a second run on the same file" 'another run of Tarnlok is working on it'
+[[ -e runs/$working ]] || fail "the second run removed the first one's working file"
+kill -KILL $first
+wait $first 2>/dev/null
+[[ -e runs/$working ]] || fail "the killed run left no working file, or a run cleared it: $(ls -A runs)"
+cli 'pw\n' --password-stdin encrypt runs/small
+expect 0 "a run after a killed one"
+[[ $(ls -A runs) == $'big\nsmall.tlk' ]] || fail "left after the killed run: $(ls -A runs)"
+[[ $(stat -c %s runs/big) == 314572800 && -z $(tr -d '\0' <runs/big | head -c 1) ]] || fail "big changed"
+
+# On a console (one tmux session after the other): Ctrl-C at the password
+# prompt; the password typed without echo, then Ctrl-C in the middle of the
+# run, which leaves the file as it was and no working file.
+console() {  # COMMAND: starts it in a new session
+    tmux -L "$socket" kill-server 2>/dev/null
+    tmux -L "$socket" new-session -d -x 150 -y 20 -c "$dir" "$1; echo \"status \$?\"; sleep 600"
+}
 screen() { tmux -L "$socket" capture-pane -p; }
 waitfor() {  # TEXT
     for _ in $(seq 300); do
@@ -133,6 +161,17 @@ waitfor() {  # TEXT
     fail "the console never showed \"$1\": $(screen)"
     return 1
 }
+console "wine '$exe' encrypt plain"
+waitfor 'Password:'
+tmux -L "$socket" send-keys 'Gehe'
+tmux -L "$socket" send-keys C-c
+waitfor 'status '
+screen | grep -qF 'status 130' || fail "Ctrl-C at the prompt: $(screen)"
+screen | grep -qF 'Stopped by Ctrl-C; no file was changed.' || fail "Ctrl-C message at the prompt: $(screen)"
+
+truncate -s 300M big
+before=$(md5sum <big)
+console "wine '$exe' encrypt big"
 waitfor 'Password:'
 tmux -L "$socket" send-keys 'Geheim' Enter
 waitfor 'Repeat the password:'
@@ -144,7 +183,7 @@ waitfor 'status '
 screen | grep -qF 'status 130' || fail "Ctrl-C: $(screen)"
 screen | grep -qF 'Stopped by Ctrl-C. File "' || fail "Ctrl-C message: $(screen)"
 [[ $(md5sum <big) == "$before" ]] || fail "the file changed at Ctrl-C"
-left=$(ls -A | grep -v -x -e big -e plain -e out -e err -e held -e held.out -e stop -e data -e phrase \
+left=$(ls -A | grep -v -x -e big -e runs -e plain -e out -e err -e held -e held.out -e stop -e data -e phrase \
     -e "$name.tlk" -e a.txt -e a.txt.tlk -e b.txt -e B.TXT.tlk -e CON.txt -e nul -e x. -e 'y ' -e z..tlk)
 [[ -z $left ]] || fail "left after Ctrl-C: $left"
 
