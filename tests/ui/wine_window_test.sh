@@ -41,6 +41,9 @@ for _ in $(seq 100); do
 done
 [[ -s $dir/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(cat "$dir/display")
+# The program draws on that display through Qt's windows platform, whatever
+# platform the other tests are given (tools/test.sh sets the headless one).
+unset QT_QPA_PLATFORM
 
 # Waits up to 60 s for a condition given as a command.
 wait_for() {
