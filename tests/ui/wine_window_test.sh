@@ -32,12 +32,22 @@ fail() {
     status=1
 }
 
-# A display of the test's own.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do
-    [[ -s $dir/display ]] && break
-    sleep 0.1
+# A display of the test's own, at a number that other virtual displays on
+# the machine are unlikely to take (they begin at 0 or 99).
+for n in $(shuf -i 200-899 -n 20); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 50); do
+        [[ -e /tmp/.X11-unix/X$n ]] && break
+        sleep 0.1
+    done
+    if [[ -e /tmp/.X11-unix/X$n ]] && kill -0 "$xvfb" 2>/dev/null; then
+        echo "$n" >"$dir/display"
+        break
+    fi
+    kill "$xvfb" 2>/dev/null
+    xvfb=
 done
 [[ -s $dir/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(cat "$dir/display")
