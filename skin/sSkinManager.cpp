@@ -1,9 +1,9 @@
 #include "skin/sSkinManager.h"
 
 #include "platform/qt/formfile.h"
-#include "skin/sCommonData.h"
-#include "skin/sSectionProperties.h"
-#include "skin/sSkinFolder.h"
+#include "skin/link/sCommonData.h"
+#include "skin/model/sSectionProperties.h"
+#include "skin/load/sSkinFolder.h"
 
 #include <QApplication>
 #include <QPointer>

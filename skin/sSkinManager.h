@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/qt/component.h"
-#include "skin/sSkinFolder.h"
-#include "skin/sStoredSkin.h"
+#include "skin/load/sSkinFolder.h"
+#include "skin/model/sStoredSkin.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -103,7 +103,7 @@ struct TsMaskInfo {
 };
 
 // A pattern of 90,000 pixels or more: kept compressed, decoded when drawn
-// (DecodeJpeg in skin/sPictures.h).
+// (DecodeJpeg in skin/model/sPictures.h).
 struct TsBigPatternInfo {
     QByteArray Image;          // a complete JPEG file
     std::string PropertyName;  // upper case

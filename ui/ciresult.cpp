@@ -1,8 +1,8 @@
 #include "ui/ciresult.h"
 
-#include "skin/sButton.h"
-#include "skin/sGroupBox.h"
-#include "skin/sMemo.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sGroupBox.h"
+#include "skin/controls/sMemo.h"
 
 namespace tarnlok {
 

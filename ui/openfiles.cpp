@@ -4,8 +4,8 @@
 #include "engine/messages.h"
 #include "platform/file.h"
 #include "platform/qt/desktop.h"
-#include "skin/sButton.h"
-#include "skin/sGroupBox.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sGroupBox.h"
 #include "ui/main.h"
 
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // file of that folder, as the user's skin folder would give it.
 #pragma once
 
-#include "skin/sSkinFolder.h"
+#include "skin/load/sSkinFolder.h"
 #include "skin/sSkinManager.h"
 
 #include <stdlib.h>
