@@ -184,7 +184,10 @@ bool PlainFolderName(const std::string& name) {
 
 TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
     TsSkinData& data = GlobalSkinData();
-    if (!data.ActiveManager) data.ActiveManager = this;
+    if (!data.ActiveManager) {
+        data.ActiveManager = this;
+        data.CachedIndexes = &indexes_;
+    }
     SetSkinDirectory(kDefaultSkinDirectory);
 }
 
@@ -198,6 +201,7 @@ TsSkinManager::~TsSkinManager() {
         data.SkinFile.reset();
         data.SkinPath.clear();
         data.ActiveManager = nullptr;
+        data.CachedIndexes = nullptr;
         data.Ready = true;
     }
 }
@@ -264,10 +268,7 @@ void TsSkinManager::SetSkinName(const std::string& name) {
     if (active_ && IsActiveManager()) UpdateSkin();
 }
 
-void TsSkinManager::SetSkinnedPopups(bool value) {
-    skinnedPopups_ = value;
-    menus_.Enabled = value;
-}
+void TsSkinManager::SetSkinnedPopups(bool value) { skinnedPopups_ = value; }
 
 void TsSkinManager::UpdateSkin() {
     if (!IsActiveManager() || !active_) return;

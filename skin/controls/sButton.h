@@ -40,17 +40,11 @@ public:
     // Pressed by Enter (Default) or Escape (Cancel) anywhere in the form.
     void SetDefault(bool value);
     void SetCancel(bool value);
-    bool IsDefault() const { return default_; }
-    bool IsCancel() const { return cancel_; }
     void SetOnClick(TNotifyEvent handler) { onClick_ = std::move(handler); }
-    void SetOnMouseEnter(TNotifyEvent handler) { onMouseEnter_ = std::move(handler); }
-    void SetOnMouseLeave(TNotifyEvent handler) { onMouseLeave_ = std::move(handler); }
 
     // Shown pressed for as long as it is set.
-    bool Down() const { return downProp_; }
     void SetDown(bool value);
     // Distance of the focus dots from the caption.
-    int FocusMargin() const { return focusMargin_; }
     void SetFocusMargin(int margin);
 
     // The look due now: 2 pressed, 1 hot (or the highlighted Enter button), 0 normal.
@@ -118,9 +112,7 @@ public:
     // -1 centres the caption; otherwise its distance from the edge.
     int Margin() const { return margin_; }
     void SetMargin(int margin);
-    int TextOffset() const { return textOffset_; }
     void SetTextOffset(int offset);
-    bool ShowCaption() const { return showCaption_; }
     void SetShowCaption(bool show);
 
 protected:

@@ -41,10 +41,6 @@ public:
     // Shows every character as `c`; 0 shows the text itself. A password
     // field that becomes empty forgets its undo history.
     void SetPasswordChar(char16_t c);
-    char16_t PasswordChar() const { return passwordChar_; }
-
-    void SetOnKeyPress(TKeyPressEvent handler) { onKeyPress_ = std::move(handler); }
-    void SetOnKeyUp(TKeyEvent handler) { onKeyUp_ = std::move(handler); }
 
     // The text as the skin writes it: one PasswordChar per character when set.
     QString DisplayText() const;

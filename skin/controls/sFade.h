@@ -6,7 +6,6 @@
 
 #include "skin/link/sCommonData.h"
 #include "skin/paint/sGraphUtils.h"
-#include "skin/sSkinManager.h"
 
 #include <QImage>
 #include <QObject>

@@ -3,6 +3,7 @@
 #include "skin/controls/sAccessible.h"
 #include "skin/paint/sGraphUtils.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -81,6 +82,32 @@ void DrawNeedle(QPainter& p, const QRect& area, int percent, const QColor& line)
                               centre.y() - static_cast<int>(std::lround((r - 2) * std::sin(angle)))));
 }
 
+// The gauge is a progress bar. Its value is the percentage it shows, in
+// the range 0 to 100 whatever the gauge's own range (which changes from
+// file to file, and is empty for a short one), and it reads as its text
+// ("25%").
+class AccessibleGauge : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit AccessibleGauge(TsGauge* gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return QString::fromStdString(Gauge()->Text());
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return Gauge()->PercentDone(); }
+    void setCurrentValue(const QVariant&) override {}  // shows progress; not set by the user
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    TsGauge* Gauge() const { return static_cast<TsGauge*>(widget()); }
+};
+
 }  // namespace
 
 TsGauge::TsGauge(TComponent* owner) : TsSkinnedControl<QWidget>(owner) {
@@ -90,7 +117,7 @@ TsGauge::TsGauge(TComponent* owner) : TsSkinnedControl<QWidget>(owner) {
     // first when the progress repaints it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(120, 30);
-    UseSkinnedAccessibleInterfaces();
+    UseAccessibleInterface<TsGauge, AccessibleGauge>();
 }
 
 int TsGauge::PercentDone() const {

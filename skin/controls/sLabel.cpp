@@ -2,6 +2,7 @@
 
 #include "skin/controls/sAccessible.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,11 +10,47 @@
 
 namespace tarnlok {
 
+namespace {
+
+// A label reads as its text; one that reacts to a click is a link.
+class AccessibleLabel : public QAccessibleWidget {
+public:
+    explicit AccessibleLabel(TsLabel* label)
+        : QAccessibleWidget(label, label->Clickable() ? QAccessible::Link : QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            const QString caption = QString::fromStdString(Label()->Caption());
+            return (Label()->TextFlags() & Qt::TextShowMnemonic) ? AccessibleText(caption) : caption;
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (Label()->Clickable()) s.linked = true;
+        return s;
+    }
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (Label()->Clickable()) names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && Label()->Clickable() && Label()->isEnabled()) Label()->Click();
+        else QAccessibleWidget::doAction(name);
+    }
+
+private:
+    TsLabel* Label() const { return static_cast<TsLabel*>(widget()); }
+};
+
+}  // namespace
+
 TsLabel::TsLabel(TComponent* owner) : TControl<QWidget>(owner) {
     setAttribute(Qt::WA_TranslucentBackground, false);
     setFocusPolicy(Qt::NoFocus);
     SetTransparent(true);
-    UseSkinnedAccessibleInterfaces();
+    UseAccessibleInterface<TsLabel, AccessibleLabel>();
 }
 
 void TsLabel::SetTransparent(bool value) {

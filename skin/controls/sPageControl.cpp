@@ -4,6 +4,7 @@
 #include "skin/controls/sAccessible.h"
 #include "skin/paint/sGraphUtils.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
@@ -35,6 +36,32 @@ TsTabPosition TabPositionByName(const std::string& name) {
     if (name == "tpRight") return tpRight;
     throw EFormError("unknown tab position " + name);
 }
+// A page control shows one page at a time, without tabs; assistive
+// technology sees that page alone, as the user does, and none of the
+// controls of the hidden ones.
+class AccessiblePageControl : public QAccessibleWidget {
+public:
+    explicit AccessiblePageControl(TsPageControl* control) : QAccessibleWidget(control) {}
+
+    int childCount() const override { return Shown() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 && Shown() ? QAccessible::queryAccessibleInterface(Shown()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && Shown() && child->object() == Shown() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        QAccessibleInterface* page = child(0);
+        return page && page->rect().contains(x, y) ? page : nullptr;
+    }
+
+private:
+    QWidget* Shown() const {
+        TsTabSheet* page = static_cast<TsPageControl*>(widget())->ActivePage();
+        return page && !page->isHidden() ? page : nullptr;
+    }
+};
+
 }  // namespace
 
 TsTabSheet::TsTabSheet(TComponent* owner) : TsSkinnedControl<QWidget>(owner) {
@@ -98,7 +125,7 @@ bool TsTabSheet::SetProperty(const std::string& name, const FormValue& v) {
 TsPageControl::TsPageControl(TComponent* owner) : TsSkinnedControl<QWidget>(owner) {
     props_.skinSection = "PAGECONTROL";
     setFocusPolicy(Qt::NoFocus);
-    UseSkinnedAccessibleInterfaces();
+    UseAccessibleInterface<TsPageControl, AccessiblePageControl>();
 }
 
 TsPageControl::~TsPageControl() {

@@ -3,6 +3,7 @@
 #include "skin/controls/sAccessible.h"
 #include "skin/controls/sCtrlPaint.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,10 +25,7 @@ struct PartSkin {
     const char* section;
 };
 
-const TsCachedIndexes* Cached() {
-    TsSkinManager* m = GlobalSkinData().ActiveManager;
-    return m ? &m->Indexes() : nullptr;
-}
+const TsCachedIndexes* Cached() { return GlobalSkinData().CachedIndexes; }
 
 PartSkin SkinOf(TScrollBarKind kind, TsScrollBar::Part part) {
     const TsCachedIndexes& x = *Cached();
@@ -66,6 +64,28 @@ void PaintPart(QImage& target, const QImage& background, const PartSkin& skin, Q
     }
     CopyRect24(target, r.x(), r.y(), part, 0, 0, r.width(), r.height());
 }
+class AccessibleScrollBar : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit AccessibleScrollBar(TsScrollBar* bar) : QAccessibleWidget(bar, QAccessible::ScrollBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return QString::number(Bar()->Position());
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return Bar()->Position(); }
+    void setCurrentValue(const QVariant& value) override { Bar()->SetPosition(value.toInt()); }
+    QVariant maximumValue() const override { return Bar()->Max(); }
+    QVariant minimumValue() const override { return Bar()->Min(); }
+    QVariant minimumStepSize() const override { return Bar()->SmallChange(); }
+
+private:
+    TsScrollBar* Bar() const { return static_cast<TsScrollBar*>(widget()); }
+};
+
 }  // namespace
 
 int ScrollBarExtent() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
@@ -76,7 +96,7 @@ TsScrollBar::TsScrollBar(TComponent* owner) : TsSkinnedControl<QWidget>(owner) {
     setFocusPolicy(Qt::StrongFocus);
     repeat_.setSingleShot(false);
     QObject::connect(&repeat_, &QTimer::timeout, [this] { Repeat(); });
-    UseSkinnedAccessibleInterfaces();
+    UseAccessibleInterface<TsScrollBar, AccessibleScrollBar>();
 }
 
 bool TsScrollBar::SetProperty(const std::string& name, const FormValue& v) {

@@ -114,7 +114,6 @@ public:
     TsTitleIcon TitleIcon;
     bool UseGlobalColor = true;
 
-    TForm* Form() const { return form_; }
     // Whether the provider draws the frame (a skin with the section is loaded).
     bool Skinned() const;
     // Sets the section and redraws the frame with it.

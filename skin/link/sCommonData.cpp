@@ -335,25 +335,3 @@ bool TsCommonData::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace tarnlok
-
-#include "skin/controls/sSkinnedControl.h"
-
-namespace tarnlok {
-
-int ControlKindOf(const std::string& className) {
-    static const std::pair<const char*, int> kinds[] = {
-        {"TsButton", ckButton},         {"TsBitBtn", ckBitBtn},       {"TsEdit", ckEdit},
-        {"TsMemo", ckMemo},             {"TsComboBox", ckComboBox},   {"TsCheckBox", ckCheckBox},
-        {"TsRadioButton", ckRadioButton}, {"TsPanel", ckPanel},       {"TsTabSheet", ckTabSheet},
-        {"TsGroupBox", ckGroupBox},     {"TsRadioGroup", ckGroupBox}, {"TsPageControl", ckPageControl},
-        {"TsGauge", ckGauge},           {"TsLabel", ckLabel},         {"TsScrollBar", ckScrollBar},
-        {"TsSpeedButton", ckSpeedButton}, {"TsToolBar", ckToolBar},   {"TsStatusBar", ckStatusBar},
-        {"TsTrackBar", ckTrackBar},     {"TsSplitter", ckSplitter},   {"TsTabControl", ckTabControl},
-    };
-    for (const auto& [name, kind] : kinds) {
-        if (className == name) return kind;
-    }
-    return ckUnknown;
-}
-
-}  // namespace tarnlok

@@ -5,8 +5,8 @@
 // link and reads it when painting.
 #pragma once
 
+#include "skin/model/sSkinTables.h"
 #include "skin/paint/sGraphUtils.h"
-#include "skin/sSkinManager.h"
 
 #include <QEvent>
 #include <QImage>
@@ -58,6 +58,14 @@ public:
 // Delivers a message synchronously and returns its Result (0 when nobody answered).
 std::intptr_t SendSkinMessage(QObject* receiver, unsigned msg, std::intptr_t wParam = 0,
                               std::intptr_t lParam = 0);
+
+// A non-visual object that takes the skin messages itself (a form's frame
+// skinner) instead of receiving them as events.
+class TsSkinMessageHandler {
+public:
+    virtual ~TsSkinMessageHandler() = default;
+    virtual void HandleSkinMessage(TMessage& message) = 0;
+};
 
 // ---- control kinds ----
 
@@ -145,8 +153,6 @@ public:
     // Makes the cache fit the owner (its pixels undefined when it is new).
     void PrepareCache();
     void Invalidate();
-    void BeginUpdate() { Updating = true; }
-    void EndUpdate() { Updating = false; }
     // What lies behind the control (its parent's cache).
     TsParentInfo ParentBackground() const;
     // Paints the cache from `from` over the owner's area at (0, 0), leaving

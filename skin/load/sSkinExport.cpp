@@ -1,7 +1,9 @@
 #include "skin/load/sSkinExport.h"
 
+#include "skin/load/sSkinFolder.h"
 #include "skin/model/sSectionProperties.h"
-#include "skin/sSkinManager.h"
+#include "skin/model/sSkinTables.h"
+#include "skin/model/sSkinText.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,7 @@
 #include "skin/load/sSkinFolder.h"
 
-#include "skin/sSkinManager.h"
+#include "skin/model/sSkinTables.h"
+#include "skin/model/sSkinText.h"
 
 #include <QCoreApplication>
 

@@ -2,6 +2,8 @@
 // folder is looked for, and how its picture names are resolved.
 #pragma once
 
+#include "skin/model/sSkinTypes.h"
+
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -70,18 +72,6 @@ std::string DefaultSkinDirectory();
 std::string AbsoluteSkinDirectory(const std::string& skinDirectory);
 // The folder of the running program, with a trailing '/'.
 std::string ProgramFolder();
-
-// Why a picture of a skin could not be used.
-enum class TsPictureProblem {
-    None,
-    Missing,        // no such file in the skin's folder
-    Outside,        // the name leads outside the skin's folder
-    Damaged,        // not a picture, or not a whole one
-    TooLarge,       // the file or the picture is larger than the limits allow
-    OverBudget,     // the skin's pictures together would exceed the pixel budget
-    TooManyKeys,    // the skin names more pictures than it may
-    OutsideMaster,  // a mask whose rectangle lies outside the master bitmap
-};
 
 // The file that a picture name of an option file stands for, when it exists
 // inside `folder` (a skin folder with a trailing '/'). Names are relative to

@@ -8,10 +8,13 @@
 // pixel budget, nor the keys that name pictures a fixed number; every mask
 // rectangle is clipped to the master bitmap. What is left out, and why, is
 // noted in the skin data holder's load report for the manager to tell.
+#include "skin/load/sSkinLoad.h"
+
+#include "skin/load/sSkinFolder.h"
 #include "skin/model/sPictures.h"
 #include "skin/model/sSectionProperties.h"
-#include "skin/load/sSkinFolder.h"
-#include "skin/sSkinManager.h"
+#include "skin/model/sSkinTables.h"
+#include "skin/model/sSkinText.h"
 
 #include <QDebug>
 #include <QHashFunctions>

@@ -7,7 +7,8 @@
 // window-description reader finds its properties here by name.
 #pragma once
 
-#include "skin/sSkinManager.h"
+#include "skin/model/sSkinText.h"
+#include "skin/model/sSkinTypes.h"
 
 #include <cstdint>
 #include <functional>

@@ -14,7 +14,8 @@
 // skips what falls outside instead of writing there.
 #pragma once
 
-#include "skin/sSkinManager.h"
+#include "skin/model/sSkinTables.h"
+#include "skin/model/sSkinText.h"
 
 #include <QImage>
 #include <QPoint>
