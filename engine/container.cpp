@@ -481,7 +481,8 @@ ProcessOutcome Rekey(Job& job, bool& already) {
 
 ProcessOutcome ProcessOpenFile(Errand errand, const std::string& password, const std::string* newPassword,
                                const std::string& path, ProgressObserver& observer, ResultLog& log,
-                               FileDigester& digester, const EngineSettings& settings, std::string& failure) {
+                               FileDigester& digester, const EngineSettings& settings, std::string& failure,
+                               bool& already) {
     std::optional<Folder> folder;
     try {
         folder.emplace(Folder::Open(ParentDirectory(path)));
@@ -546,7 +547,6 @@ ProcessOutcome ProcessOpenFile(Errand errand, const std::string& password, const
         line = " is intact.";
         break;
     case Errand::Rekey: {
-        bool already = false;
         outcome = Rekey(job, already);
         line = already ? " already has the new password." : " rekeyed.";
         break;
@@ -560,12 +560,15 @@ ProcessOutcome ProcessOpenFile(Errand errand, const std::string& password, const
 // of what failed.
 ProcessOutcome ProcessWithErrand(Errand errand, const std::string& password, const std::string* newPassword,
                                  const std::string& path, ProgressObserver& observer, ResultLog& log,
-                                 FileDigester& digester, const EngineSettings& settings, std::string* failure) {
+                                 FileDigester& digester, const EngineSettings& settings, std::string* failure,
+                                 bool* alreadyRekeyed = nullptr) {
     std::string reason;
     try {
+        bool already = false;
         const ProcessOutcome outcome =
-            ProcessOpenFile(errand, password, newPassword, path, observer, log, digester, settings, reason);
+            ProcessOpenFile(errand, password, newPassword, path, observer, log, digester, settings, reason, already);
         if (failure != nullptr) *failure = reason;
+        if (alreadyRekeyed != nullptr) *alreadyRekeyed = already && outcome == pfDone;
         return outcome;
     } catch (const ERunCancelled&) {
         return pfCancelled;
@@ -608,9 +611,9 @@ ProcessOutcome CheckFile(const std::string& password, const std::string& path, P
 
 ProcessOutcome RekeyFile(const std::string& oldPassword, const std::string& newPassword, const std::string& path,
                          ProgressObserver& observer, ResultLog& log, FileDigester& digester,
-                         const EngineSettings& settings, std::string* failure) {
-    return ProcessWithErrand(Errand::Rekey, oldPassword, &newPassword, path, observer, log, digester, settings,
-                             failure);
+                         const EngineSettings& settings, std::string* failure, bool* alreadyRekeyed) {
+    return ProcessWithErrand(Errand::Rekey, oldPassword, &newPassword, path, observer, log, digester, settings, failure,
+                             alreadyRekeyed);
 }
 
 }  // namespace tarnlok
