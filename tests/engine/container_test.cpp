@@ -341,7 +341,7 @@ TEST_F(ContainerTest, ALinkIsRefusedAndItsTargetStaysAsItWas) {
     ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
     EXPECT_EQ(Process(true, "secret", dir / "link"), pfError);
     EXPECT_EQ(ReadAll(dir / "target"), "plain");
-    EXPECT_TRUE(IsSymbolicLink(dir / "link"));
+    EXPECT_EQ(StatusOf(dir / "link")->kind, FileKind::Link);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"link", "target"}));
 }
 
