@@ -164,14 +164,14 @@ void Md5Final(Md5Context& context, uint8_t digest[16]) {
 }
 
 void DigestStream(ByteSource& source, uint8_t buffer[kDigestReadSize], uint8_t digest[16]) {
-    Md5Context context;
-    Md5Init(context);
+    Wiped<Md5Context> context;  // also when a read fails
+    Md5Init(*context);
     for (;;) {
         const size_t got = source.Read(buffer, kDigestReadSize);
         if (got == 0) break;
-        Md5Update(context, buffer, got);
+        Md5Update(*context, buffer, got);
     }
-    Md5Final(context, digest);
+    Md5Final(*context, digest);
 }
 
 }  // namespace tarnlok

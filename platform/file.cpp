@@ -246,13 +246,6 @@ void File::SeekToEnd() {
     if (lseek(fd_, 0, SEEK_END) < 0) throw FileError(kReadError, errno);
 }
 
-void File::SetSize(uint64_t size) {
-    int result;
-    do result = ftruncate(fd_, static_cast<off_t>(size));
-    while (result != 0 && errno == EINTR);
-    if (result != 0) throw FileError(kWriteError, errno);
-}
-
 void File::Sync() {
     if (fsync(fd_) != 0) throw FileError(kWriteError, errno);
 }
@@ -291,38 +284,6 @@ void File::CopyOwnership(const FileOwnership& original) {
 }
 
 bool FileExists(const std::string& path) { return StatusOf(path).has_value(); }
-
-bool IsSymbolicLink(const std::string& path) {
-    const auto status = StatusOf(path);
-    return status && status->kind == FileKind::Link;
-}
-
-void CopyFileToNew(const std::string& from, const std::string& to) {
-    File source = File::Open(from, File::Access::Read, FileShare::Read);
-    File target = File::CreateNew(to, FileShare::None);
-    try {
-        // In-kernel copy first; any refusal falls back to plain reads and
-        // writes from where it stopped, which also tell a read failure from
-        // a write failure.
-        for (;;) {
-            const ssize_t n = copy_file_range(source.fd_, nullptr, target.fd_, nullptr, size_t{1} << 30, 0);
-            if (n > 0) continue;
-            if (n == 0) return;
-            if (errno == EINTR) continue;
-            break;
-        }
-        std::vector<uint8_t> buffer(size_t{1} << 20);
-        for (;;) {
-            const size_t n = source.Read(buffer.data(), buffer.size());
-            if (n == 0) return;
-            target.Write(buffer.data(), n);
-        }
-    } catch (...) {
-        target.Close();
-        ::unlink(to.c_str());
-        throw;
-    }
-}
 
 size_t FileSection::Read(void* buffer, size_t count) {
     if (position_ >= length_) return 0;

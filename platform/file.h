@@ -148,7 +148,6 @@ public:
     uint64_t Size() override;
     void Seek(uint64_t position) override;
     void SeekToEnd();
-    void SetSize(uint64_t size);  // "Stream write error" on failure
     // Reads exactly `count` bytes or throws "Stream read error".
     void ReadExact(void* buffer, size_t count);
     // Reads up to `count` bytes from `offset` without moving the position;
@@ -189,19 +188,12 @@ public:
 
 private:
     friend class Folder;
-    friend void CopyFileToNew(const std::string& from, const std::string& to);
     File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     int fd_ = -1;
     std::string path_;
 };
 
 bool FileExists(const std::string& path);  // anything under the name, dangling links included
-bool IsSymbolicLink(const std::string& path);
-// Copies the contents of `from` to the new file `to` (owner only), through
-// copy_file_range so that file systems that share extents copy at once.
-// Throws FileError: "Cannot open file", "Cannot create file", "Stream read
-// error" or "Stream write error"; a partly written copy is removed.
-void CopyFileToNew(const std::string& from, const std::string& to);
 
 // The folder part of a path ("." for a bare name) and the name part.
 std::string ParentDirectory(const std::string& path);

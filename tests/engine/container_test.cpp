@@ -4,12 +4,14 @@
 #include "crypto/keyderive.h"
 #include "crypto/md5.h"
 #include "crypto/tripledes.h"
+#include "crypto/wipe.h"
 #include "engine/batch.h"
 #include "engine/transform.h"
 #include "platform/file.h"
 #include "tests/support/digest.h"
 #include "tests/support/engine_doubles.h"
 #include "tests/support/files.h"
+#include "tests/support/memory.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -300,12 +302,46 @@ TEST_P(WorkingFileKindTest, AFileThatCannotBeReplacedStaysAsItWas) {
     EXPECT_EQ(log.lines, std::vector<std::string>{"x encrypted."});
 }
 
+// The plain contents pass through the engine's buffers on their way; none
+// of them keeps a copy once the file is done, whichever errand it was.
+TEST_F(ContainerTest, NoPlainTextStaysInMemoryAfterAFile) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's shadow memory is too large to search";
+#endif
+    constexpr uint8_t kMask = 0x5A;
+    std::string pattern = "plain text that must go 12345678";
+    std::string masked = pattern;
+    for (char& c : masked) c = static_cast<char>(c ^ kMask);
+    // Written without a copy of its own: three chunks and a bit, so that
+    // the digest runs beside the cipher in buffers that take turns.
+    const std::string path = dir / "f";
+    {
+        uint8_t block[4096];
+        for (size_t i = 0; i < sizeof block; ++i) block[i] = static_cast<uint8_t>(pattern[i % pattern.size()]);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        for (int i = 0; i < 3 * 256 + 3; ++i) ASSERT_EQ(::write(fd, block, sizeof block), ssize_t{sizeof block});
+        ::close(fd);
+        WipeBytes(block, sizeof block);
+    }
+    Wipe(pattern);
+    ASSERT_EQ(test::CountInProcessMemory({masked}, kMask), 0u);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(Process(true, "secret", path), pfDone);
+        ASSERT_EQ(Check("secret", path + ".tlk"), pfDone);
+        ASSERT_EQ(Rekey("secret", "other", path + ".tlk"), pfDone);
+        ASSERT_EQ(Rekey("other", "secret", path + ".tlk"), pfDone);
+        ASSERT_EQ(Process(false, "secret", path + ".tlk"), pfDone);
+    }
+    EXPECT_EQ(test::CountInProcessMemory({masked}, kMask), 0u);
+}
+
 TEST_F(ContainerTest, ALinkIsRefusedAndItsTargetStaysAsItWas) {
     WriteAll(dir / "target", "plain");
     ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
     EXPECT_EQ(Process(true, "secret", dir / "link"), pfError);
     EXPECT_EQ(ReadAll(dir / "target"), "plain");
-    EXPECT_TRUE(IsSymbolicLink(dir / "link"));
+    EXPECT_EQ(StatusOf(dir / "link")->kind, FileKind::Link);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"link", "target"}));
 }
 
