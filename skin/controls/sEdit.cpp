@@ -1,8 +1,7 @@
 #include "skin/controls/sEdit.h"
 
 #include "skin/controls/sCtrlPaint.h"
-
-#include <string.h>
+#include "crypto/wipe.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -79,7 +78,7 @@ void TsEdit::SetText(const std::string& newText) {
         QString old = text();
         if (!old.isEmpty()) {
             const qsizetype room = old.capacity() - old.data_ptr().freeSpaceAtBegin();
-            explicit_bzero(const_cast<QChar*>(old.constData()), static_cast<size_t>(room) * sizeof(QChar));
+            WipeBytes(const_cast<QChar*>(old.constData()), static_cast<size_t>(room) * sizeof(QChar));
         }
     }
     setText(QString::fromStdString(newText));
