@@ -1,13 +1,9 @@
 #include "cli/console.h"
 
+#include "cli/terminal.h"
 #include "engine/codepage.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 namespace tarnlok::cli {
@@ -47,26 +43,9 @@ void AppendEscape(std::string& out, uint8_t byte) {
     }
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-void WriteError(const std::string& text) { (void)WriteAll(STDERR_FILENO, text.data(), text.size()); }
-
-// Whether the program may draw on the terminal of standard error: a job in
-// the background would draw over the shell's prompt and lines.
-bool InForeground() {
-    const pid_t foreground = tcgetpgrp(STDERR_FILENO);
-    return foreground < 0 || foreground == getpgrp();
+void WriteError(const std::string& text) {
+    std::string ignored;
+    (void)WriteAll(StandardStream::Error, text, ignored);
 }
 
 // How long the progress line stays away after a result line went to another
@@ -103,14 +82,7 @@ std::string QuotePath(const std::string& path) {
     return NeedsQuoting(path) ? QuoteName(path) : "\"" + path + "\"";
 }
 
-void Console::HoldStandardStreams() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            // Opens take the lowest free number, so this lands on `fd`.
-            (void)!::open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
-        }
-    }
-}
+void Console::HoldStandardStreams() { cli::HoldStandardStreams(); }
 
 void Console::Message(const std::string& text) {
     std::string shown = text;
@@ -135,20 +107,20 @@ void Console::Message(const std::string& text) {
 bool Console::Write(const std::string& text) {
     if (outputFailed_) return false;
     ClearProgress();
-    if (WriteAll(STDOUT_FILENO, text.data(), text.size())) {
-        static const bool toTerminal = isatty(STDOUT_FILENO) == 1;
+    std::string why;
+    if (WriteAll(StandardStream::Output, text, why)) {
+        static const bool toTerminal = IsTerminal(StandardStream::Output);
         if (!toTerminal) progressHeldUntil_ = std::chrono::steady_clock::now() + kResultPause;
         return true;
     }
-    const int error = errno;
     outputFailed_ = true;
-    Message(std::string("Cannot write to standard output. ") + std::strerror(error) + ".");
+    Message("Cannot write to standard output. " + why + ".");
     return false;
 }
 
 void Console::DrawProgress(const std::string& line) {
     if (std::chrono::steady_clock::now() < progressHeldUntil_ || !InForeground()) return;
-    WriteError("\r" + line + "\033[K");
+    WriteError(OverDrawnLine(line));
     progressShown_ = true;
 }
 
@@ -157,7 +129,7 @@ void Console::ClearProgress() {
     progressShown_ = false;
     // Moved to the background, the line is left where it is: the shell has
     // written below it since.
-    if (InForeground()) WriteError("\r\033[K");
+    if (InForeground()) WriteError(WipedLine());
 }
 
 Console& TheConsole() {

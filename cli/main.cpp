@@ -4,6 +4,7 @@
 #include "cli/password.h"
 #include "cli/progress.h"
 #include "cli/signals.h"
+#include "cli/terminal.h"
 #include "engine/batch.h"
 #include "engine/digester.h"
 #include "engine/leftovers.h"
@@ -11,15 +12,12 @@
 #include "platform/file.h"
 
 #include <getopt.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -136,7 +134,7 @@ bool ParseArguments(int argc, char** argv, CommandLine& settings, int& status) {
         const int o = getopt_long(argc, argv, ":qvhV", kOptions, nullptr);
         if (o == -1) break;
         switch (o) {
-            case kPasswordStdin: settings.passwordFd = STDIN_FILENO, ++passwordSources; break;
+            case kPasswordStdin: settings.passwordFd = 0, ++passwordSources; break;
             case kPasswordFd: settings.passwordFd = ParseDescriptor(optarg), ++passwordSources; break;
             case 'q': settings.quiet = true, settings.verbose = false; break;
             case 'v': settings.verbose = true, settings.quiet = false; break;
@@ -161,7 +159,7 @@ bool ParseArguments(int argc, char** argv, CommandLine& settings, int& status) {
     if (optind >= argc) throw UsageError("No file given");
     for (int i = optind; i < argc; ++i) {
         if (argv[i][0] == '\0') throw UsageError("An empty file name was given");
-        settings.files.push_back(std::filesystem::absolute(argv[i]).string());
+        settings.files.push_back(AbsolutePath(argv[i]));
         settings.given.push_back(argv[i]);
     }
     return true;
@@ -330,7 +328,7 @@ int Run(int argc, char** argv) {
 
     RunProgress progress(
         console, files,
-        {.errand = errand, .bar = !settings.quiet && isatty(STDERR_FILENO) == 1, .verbose = settings.verbose});
+        {.errand = errand, .bar = !settings.quiet && IsTerminal(StandardStream::Error), .verbose = settings.verbose});
     StdoutLog log(progress, messages, given, errand, settings.quiet);
     Md5FileDigester digester;
     BatchCounts counts;
@@ -397,12 +395,12 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace tarnlok::cli {
+
+// The program, from the command line's arguments as UTF-8 text.
+int Main(int argc, char** argv) {
     Console::HoldStandardStreams();
-    // A file size limit shows as a failed write ("Stream write error"), and a
-    // closed pipe as a failed write of a result line, not as a killed process.
-    ::signal(SIGXFSZ, SIG_IGN);
-    ::signal(SIGPIPE, SIG_IGN);
+    PrepareProcess();
     Console& console = TheConsole();
     try {
         return Run(argc, argv);
@@ -411,7 +409,8 @@ int main(int argc, char** argv) {
         EndBySignal(StopSignal());
     } catch (const UsageError& e) {
         console.Message(AsSentence(e.what()));
-        std::fputs("Try 'tarnlok-cli --help' for more information.\n", stderr);
+        std::string ignored;
+        (void)WriteAll(StandardStream::Error, "Try 'tarnlok-cli --help' for more information.\n", ignored);
         return kExitUsage;
     } catch (const std::bad_alloc&) {
         console.Message("There was not enough memory.");
@@ -423,3 +422,11 @@ int main(int argc, char** argv) {
         return kExitFailed;
     }
 }
+
+}  // namespace tarnlok::cli
+
+// Windows starts the program at wmain, with its arguments as UTF-16
+// (cli/win32/main.cpp).
+#ifndef _WIN32
+int main(int argc, char** argv) { return tarnlok::cli::Main(argc, argv); }
+#endif

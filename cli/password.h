@@ -28,7 +28,9 @@ private:
 class StoppedEarly {};
 
 // Asks on the terminal without echo (twice when encrypting) when `fd` is
-// negative or a terminal, reads one line from `fd` otherwise. Returns the password's Windows-1252 bytes.
+// negative or a terminal, reads one line from `fd` otherwise (on Windows, 0
+// is standard input and any other number a handle the program inherited).
+// Returns the password's Windows-1252 bytes.
 // Refuses, with a message (std::runtime_error), a password that the format
 // cannot carry or that is longer than 16 characters, and when encrypting one
 // with control characters, which the window program cannot type.

@@ -1,10 +1,8 @@
 #include "cli/progress.h"
 
 #include "cli/signals.h"
-
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "cli/terminal.h"
+#include "platform/file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,19 +41,13 @@ std::string Gerund(Errand errand) {
     return verb + "ing";
 }
 
-size_t TerminalWidth() {
-    winsize size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
-}
-
 }  // namespace
 
 RunProgress::RunProgress(Console& console, const std::vector<std::string>& files, Options options)
     : console_(console), options_(options), files_(files) {
     for (const auto& path : files) {
-        struct stat st{};
-        sizes_.push_back(lstat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0);
+        const auto status = StatusOf(path);
+        sizes_.push_back(status ? status->size : 0);
         total_ += sizes_.back();
     }
     start_ = std::chrono::steady_clock::now();

@@ -1,13 +1,22 @@
 // Signals that stop tarnlok-cli: SIGINT, SIGTERM and SIGHUP only set a flag.
 // The run then ends at its next step with the current file as it was, and
-// the program ends as the signal would have ended it.
+// the program ends as the signal would have ended it. Windows has the
+// console's events instead, told by the numbers of the signals that stand
+// for them on POSIX systems (see cli/win32/signals.cpp): Ctrl-C (SIGINT),
+// Ctrl-Break (SIGQUIT), the console's closing (SIGHUP), the end of the
+// user's session or of the system (SIGTERM).
 #pragma once
-
-#include <signal.h>
 
 #include <string>
 
 namespace tarnlok::cli {
+
+// Sets the process up before anything else: a file size limit shows as a
+// failed write ("Stream write error"), and a closed pipe as a failed write of
+// a result line, not as a killed process (POSIX); a missing disk or a drive
+// that cannot be read is an error, never a box of the system's that waits
+// for someone to click it (Windows).
+void PrepareProcess();
 
 // Catches the stop signals. A signal that is ignored on entry (nohup) stays
 // ignored.
@@ -16,74 +25,12 @@ void CatchStopSignals();
 // 0, or the first stop signal that came.
 int StopSignal();
 
-// "SIGINT" and the like.
+// "SIGINT" and the like (Windows: "Ctrl-C" and the like).
 std::string SignalName(int signal);
 
 // Ends the process as `signal` does by default, so that the shell sees 128 +
 // the signal's number. SIGQUIT ends with that status but without its core
-// file, which could hold the password.
+// file, which could hold the password. (Windows: the status 128 + n.)
 [[noreturn]] void EndBySignal(int signal);
-
-// While a password is read, SIGQUIT stops the program too (so that the
-// terminal gets its echo back); the earlier action comes back afterwards.
-class QuitStopsWhileAsking {
-public:
-    QuitStopsWhileAsking();
-    ~QuitStopsWhileAsking();
-    QuitStopsWhileAsking(const QuitStopsWhileAsking&) = delete;
-    QuitStopsWhileAsking& operator=(const QuitStopsWhileAsking&) = delete;
-
-private:
-    struct sigaction previous_{};
-    bool caught_ = false;
-};
-
-// While a password is asked on a terminal, Ctrl-Z (SIGTSTP) and a continue
-// (SIGCONT) only set flags, which the prompt takes up between reads: it puts
-// the terminal back before it stops, and turns echo off again and asks anew
-// once it is continued. A SIGTSTP that is ignored on entry stays ignored.
-// The earlier actions come back afterwards.
-class JobControlWhileAsking {
-public:
-    JobControlWhileAsking();
-    ~JobControlWhileAsking();
-    JobControlWhileAsking(const JobControlWhileAsking&) = delete;
-    JobControlWhileAsking& operator=(const JobControlWhileAsking&) = delete;
-
-    // True once for each Ctrl-Z and each continue that came since the last call.
-    bool TakeSuspend();
-    bool TakeContinue();
-
-    // Stops the process as SIGTSTP does by default; returns once it is
-    // continued.
-    void Suspend();
-
-    // Stops the job (the process group) as a read of the terminal from the
-    // background does, so that the shell tells the user that it waits; returns
-    // true once continued, false when the job cannot be stopped (its process
-    // group is orphaned, or SIGTTIN is ignored or blocked), as the system then
-    // lets it go on.
-    bool WaitForTerminal();
-
-private:
-    struct sigaction previousStop_{};
-    struct sigaction previousContinue_{};
-    bool stopCaught_ = false;
-};
-
-// Blocks the stop signals for its lifetime; Unblocked() is the mask to wait
-// under (ppoll), so that a signal can only arrive while waiting. SIGTSTP and
-// SIGCONT are held back with them, for JobControlWhileAsking.
-class StopSignalsBlocked {
-public:
-    StopSignalsBlocked();
-    ~StopSignalsBlocked();
-    StopSignalsBlocked(const StopSignalsBlocked&) = delete;
-    StopSignalsBlocked& operator=(const StopSignalsBlocked&) = delete;
-    const sigset_t* Unblocked() const { return &previous_; }
-
-private:
-    sigset_t previous_{};
-};
 
 }  // namespace tarnlok::cli

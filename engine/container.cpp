@@ -29,8 +29,27 @@ EFileRefused Refusal(Errand errand, const std::string& path, const std::string& 
     return EFileRefused("File " + Quoted(path) + " was not " + Done(errand) + ", because " + reason, reason);
 }
 
-EFileRefused NameTaken(Errand errand, const std::string& path, const std::string& taken) {
-    return Refusal(errand, path, Quoted(taken) + " already exists. Rename or move one of the two and try again.");
+// `name` is taken in `folder`: named as the folder holds it, which says so
+// when that differs from `name` in case alone.
+EFileRefused NameTaken(Errand errand, const std::string& path, const Folder& folder, const std::string& name) {
+    const std::string held = folder.NameAsStored(name);
+    const char* sameName = held == name ? "" : "; names that differ only in case are the same name there";
+    return Refusal(
+        errand, path,
+        Quoted(folder.PathOf(held)) + " already exists" + sameName + ". Rename or move one of the two and try again.");
+}
+
+// A name that cannot be given or kept here (see NameProblem): the file's
+// own, or the one it would get.
+void CheckNames(Errand errand, const std::string& path, const std::string& name, const std::string& finalName) {
+    if (const std::string problem = NameProblem(name); !problem.empty()) {
+        throw Refusal(errand, path, "its name cannot be used here: " + problem + ". Rename it and try again.");
+    }
+    if (const std::string problem = NameProblem(finalName); !problem.empty()) {
+        throw Refusal(errand, path,
+                      "the name it would get, " + Quoted(finalName) + ", cannot be used here: " + problem +
+                          ". Rename it and try again.");
+    }
 }
 
 EFileRefused Changed(Errand errand, const std::string& path) {
@@ -49,6 +68,23 @@ EFileRefused OtherWriter(Errand errand, const std::string& path) {
     return Refusal(errand, path,
                    "another program has it open for writing. It was left as it was; try again once that "
                    "program has closed it.");
+}
+
+EFileRefused OtherHolder(Errand errand, const std::string& path) {
+    return Refusal(errand, path,
+                   "another program has it open and keeps it from being renamed or removed. It was left as it "
+                   "was; try again once that program has closed it.");
+}
+
+// Refuses the file while another program writes it (or holds it so that
+// its name cannot be taken away).
+void CheckOtherWriters(Errand errand, const std::string& path, File& source) {
+    switch (source.OtherWriters()) {
+    case File::Writers::Present: throw OtherWriter(errand, path);
+    case File::Writers::Holder: throw OtherHolder(errand, path);
+    case File::Writers::None:
+    case File::Writers::Unknown: break;
+    }
 }
 
 EFileRefused FolderMoved(Errand errand, const std::string& path) {
@@ -161,7 +197,7 @@ struct Job {
 // The checks right before the new contents take the file's place.
 void LastChecks(Job& job) {
     if (!job.Unchanged()) throw Changed(job.errand, job.path);
-    if (job.source.OtherWriters() == File::Writers::Present) throw OtherWriter(job.errand, job.path);
+    CheckOtherWriters(job.errand, job.path, job.source);
     if (!job.folder.StillAtItsPath()) throw FolderMoved(job.errand, job.path);
 }
 
@@ -302,12 +338,13 @@ ProcessOutcome Encrypt(Job& job) {
         throw Refusal(job.errand, job.path,
                       "it has other names (hard links), which would still show its plain contents.");
     }
-    if (finalName.size() > kMaxNameBytes) {
+    if (NameLength(finalName) > kMaxNameLength) {
         throw Refusal(job.errand, job.path, "its name would be too long with \".tlk\" appended.");
     }
+    CheckNames(job.errand, job.path, job.name, finalName);
     if (job.folder.Exists(finalName)) {
         if (FinishesSwap(job, finalName)) return FinishSwap(job);
-        throw NameTaken(job.errand, job.path, job.folder.PathOf(finalName));
+        throw NameTaken(job.errand, job.path, job.folder, finalName);
     }
 
     WorkingFile working(job.folder, finalName, job.path, job.Failure(), job.settings.unnamedWorkingFiles);
@@ -332,7 +369,7 @@ ProcessOutcome Encrypt(Job& job) {
     } catch (const FileError& e) {
         throw ReplaceFailed(e);
     }
-    if (!placed) throw NameTaken(job.errand, job.path, job.folder.PathOf(finalName));
+    if (!placed) throw NameTaken(job.errand, job.path, job.folder, finalName);
     RemoveOldName(job, [&] { working.Unplace(); });
     return pfDone;
 }
@@ -378,9 +415,10 @@ ProcessOutcome Decipher(Job& job, const uint8_t key[16], Stream& plain, std::str
 ProcessOutcome Decrypt(Job& job) {
     const std::string finalName = FinalName(false, job.name);
     const bool keepsName = finalName == job.name;
+    CheckNames(job.errand, job.path, job.name, finalName);
     if (!keepsName && job.folder.Exists(finalName)) {
         if (FinishesSwap(job, finalName)) return FinishSwap(job);
-        throw NameTaken(job.errand, job.path, job.folder.PathOf(finalName));
+        throw NameTaken(job.errand, job.path, job.folder, finalName);
     }
 
     const uint64_t size = job.original.size;
@@ -414,7 +452,7 @@ ProcessOutcome Decrypt(Job& job) {
     } catch (const FileError& e) {
         throw ReplaceFailed(e);
     }
-    if (!placed) throw NameTaken(job.errand, job.path, job.folder.PathOf(finalName));
+    if (!placed) throw NameTaken(job.errand, job.path, job.folder, finalName);
     RemoveOldName(job, [&] { working.Unplace(); });
     return pfDone;
 }
@@ -517,7 +555,7 @@ ProcessOutcome ProcessOpenFile(Errand errand, const std::string& password, const
     const auto named = folder->Status(name);
     if (!named) return pfGone;
     if (!(named->id == original.id)) throw Changed(errand, path);
-    if (errand != Errand::Check && source->OtherWriters() == File::Writers::Present) throw OtherWriter(errand, path);
+    if (errand != Errand::Check) CheckOtherWriters(errand, path, *source);
 
     auto derive = [&](const std::string& typed, Key& key) {
         const std::string& passPhrase = typed.empty() ? settings.emptyPasswordPassPhrase : typed;

@@ -1,24 +1,12 @@
 #include "engine/digestthread.h"
 
-#include <pthread.h>
-#include <signal.h>
+#include "platform/threads.h"
 
 namespace tarnlok {
 
 DigestThread::DigestThread(FileDigester& digester) : digester_(digester) {
-    // Signals stay with the caller's thread, as before there was a second
-    // one: the thread starts with all of them blocked.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    try {
-        thread_ = std::thread([this] { Run(); });
-    } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        throw;
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    // Signals stay with the caller's thread, as before there was a second one.
+    thread_ = StartThreadWithoutSignals([this] { Run(); });
 }
 
 DigestThread::~DigestThread() {

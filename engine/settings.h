@@ -1,5 +1,6 @@
 // The engine's settings, read from an INI file:
 //   $XDG_CONFIG_HOME/tarnlok/tarnlok.conf (else ~/.config/tarnlok/tarnlok.conf)
+//   %APPDATA%\tarnlok\tarnlok.conf on Windows
 //
 //   [Engine]
 //   EmptyPasswordPassPhrase = palmyre
@@ -20,7 +21,7 @@ public:
 };
 
 // Where the settings file is looked for; empty when neither XDG_CONFIG_HOME
-// nor HOME is set.
+// nor HOME is set (Windows: APPDATA).
 std::string DefaultSettingsPath();
 
 // Reads the settings file; texts are UTF-8 and stored as Windows-1252 bytes.

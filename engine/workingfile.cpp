@@ -1,5 +1,6 @@
 #include "engine/workingfile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tarnlok {
@@ -20,21 +21,35 @@ uint32_t NameHash(const std::string& name) {
     return hash;
 }
 
-// The longest start of `name` of at most `bytes` bytes that does not cut a
-// UTF-8 sequence (file systems that keep names in UTF-16 refuse a cut one).
-std::string StartOf(const std::string& name, size_t bytes) {
-    if (name.size() <= bytes) return name;
-    size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-    return name.substr(0, end);
+// The longest start of `name` of at most `length` (as NameLength counts)
+// that does not cut a UTF-8 sequence (file systems that keep names in
+// UTF-16 refuse a cut one).
+std::string StartOf(const std::string& name, size_t length) {
+    if (NameLength(name) <= length) return name;
+    // A name's length is never more than its bytes, nor less than a quarter.
+    for (size_t bytes = std::min(name.size(), length * 4);; --bytes) {
+        size_t end = bytes;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+        std::string start = name.substr(0, end);
+        if (NameLength(start) <= length) return start;
+        bytes = end;
+    }
 }
 
 std::string Marked(const std::string& name, const char* mark) {
     std::string marked = "." + name + mark;
-    if (marked.size() <= kMaxNameBytes) return marked;
+    if (NameLength(marked) <= kMaxNameLength) return marked;
     char hash[kHashSize + 1];
     std::snprintf(hash, sizeof hash, "-%08x", NameHash(name));
-    return "." + StartOf(name, kMaxNameBytes - 1 - kMarkSize - kHashSize) + mark + hash;
+    return "." + StartOf(name, kMaxNameLength - 1 - kMarkSize - kHashSize) + mark + hash;
+}
+
+// A shortened marked name is as long as a name may be, less what a cut
+// that keeps a character whole may leave out (3 bytes of UTF-8, 1 unit of
+// UTF-16).
+bool OfShortenedLength(const std::string& name) {
+    const size_t length = NameLength(name);
+    return length <= kMaxNameLength && length + 3 >= kMaxNameLength;
 }
 
 bool IsHex(const std::string& text) { return text.find_first_not_of("0123456789abcdef") == std::string::npos; }
@@ -53,7 +68,7 @@ std::optional<MarkedName> ParseMarkedName(const std::string& name) {
             return MarkedName{kind, name.substr(1, name.size() - 1 - kMarkSize)};
         }
         const size_t at = name.size() - kMarkSize - kHashSize;
-        if (name.size() == kMaxNameBytes && name.compare(at, kMarkSize, mark) == 0 && name[at + kMarkSize] == '-' &&
+        if (OfShortenedLength(name) && name.compare(at, kMarkSize, mark) == 0 && name[at + kMarkSize] == '-' &&
             IsHex(name.substr(at + kMarkSize + 1))) {
             return MarkedName{kind, std::nullopt};
         }
@@ -62,6 +77,18 @@ std::optional<MarkedName> ParseMarkedName(const std::string& name) {
 }
 
 namespace {
+
+// Whether a live run holds the file under a marked name: its lock, or (on
+// Windows) a sharing mode that keeps every other open out.
+bool HeldByLiveRun(const Folder& folder, const std::string& name) {
+    try {
+        File left = folder.Open(name, File::Access::Read, FileShare::ReadWrite, File::Links::NoFollow);
+        return !left.TryLock(FileShare::None);
+    } catch (const FileError& e) {
+        if (e.Fault() == FileFault::Busy) return true;
+        throw;
+    }
+}
 
 // An unnamed file where the folder allows; else a file under the working
 // name, locked while this run lives. A leftover of a dead run under that
@@ -80,10 +107,7 @@ File CreateWorkingFile(const Folder& folder, const std::string& finalName, bool 
         } catch (const FileError& e) {
             if (e.Fault() != FileFault::Taken || attempt == 3) throw;
         }
-        {
-            File left = folder.Open(wanted, File::Access::Read, FileShare::ReadWrite, File::Links::NoFollow);
-            if (!left.TryLock(FileShare::None)) throw EWorkingNameBusy{};
-        }
+        if (HeldByLiveRun(folder, wanted)) throw EWorkingNameBusy{};
         folder.Remove(wanted);
     }
 }
@@ -193,10 +217,7 @@ void WorkingFile::GiveName() {
     if (!folder_.Publish(file_, wanted)) {
         // Another run's, live or dead: the file is busy, or the leftover
         // is cleared as a new working file would clear it.
-        {
-            File left = folder_.Open(wanted, File::Access::Read, FileShare::ReadWrite, File::Links::NoFollow);
-            if (!left.TryLock(FileShare::None)) throw EWorkingNameBusy{};
-        }
+        if (HeldByLiveRun(folder_, wanted)) throw EWorkingNameBusy{};
         folder_.Remove(wanted);
         if (!folder_.Publish(file_, wanted)) throw EWorkingNameBusy{};
     }

@@ -3,19 +3,30 @@
 // in platform/folder.h, relative to a folder opened once.
 //
 // The engine sees only the types declared here and in folder.h: no
-// descriptors, no system status records, no system error numbers (a
-// FileError carries its number for messages only, and says what kind of
-// failure it was through Fault()). This is the POSIX implementation; a
-// Win32 twin keeps the same promises (see the notes at each operation).
+// descriptors or handles, no system status records, no system error numbers
+// (a FileError carries its number for messages only, and says what kind of
+// failure it was through Fault()). Two implementations keep the same
+// promises: platform/posix/ and platform/win32/ (see the notes at each
+// operation). Paths and names are UTF-8 text on both; on Windows they are
+// turned into UTF-16 for the system, and an absolute path goes to it in its
+// long form (\\?\), so that no length limit of 260 applies and no name is
+// read as a device or loses a dot or a space at its end.
 //
-// Sharing: Linux has no mandatory sharing modes, so what other programs may do
-// with an open file is mapped onto advisory flock() locks, which keep our own
-// processes (the window program and tarnlok-cli) from stepping on each other:
-//   others may do nothing       -> exclusive lock
-//   others may read             -> shared lock
-//   others may read and write   -> no lock
-// A lock that another process holds makes the open fail at once with the
-// "Cannot open file" / "Cannot create file" error; it never waits.
+// Sharing: what other programs may do with an open file.
+//   POSIX has no mandatory sharing modes, so sharing is mapped onto advisory
+//   flock() locks, which keep our own processes (the window program and
+//   tarnlok-cli) from stepping on each other.
+//   Win32 gives the sharing mode to the system, which holds every program
+//   to it, and takes the same lock with LockFileEx on one byte far beyond
+//   any file's end (a lock there keeps no program from reading or writing
+//   the contents, as a lock on them would on Windows).
+//   others may do nothing       -> exclusive lock  (Win32: no sharing)
+//   others may read             -> shared lock     (Win32: reading shared)
+//   others may read and write   -> no lock         (Win32: both shared)
+// Our own opens on Win32 always share deletion, so that a file of ours can
+// be renamed and removed through its folder while it is open. A lock that
+// another process holds makes the open fail at once with the "Cannot open
+// file" / "Cannot create file" error; it never waits.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +34,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tarnlok {
 
@@ -80,9 +92,14 @@ enum class FileKind { Regular, Link, Folder, Other };
 // The owner and the permissions a file has, as the file system keeps them;
 // only the platform looks inside, to give a new file the same.
 struct FileOwnership {
+#ifdef _WIN32
+    uint32_t attributes = 0;        // hidden, system, archive, not indexed
+    std::vector<uint8_t> security;  // owner and access list; empty where none is kept
+#else
     uint32_t owner = 0;
     uint32_t group = 0;
     uint32_t mode = 0;
+#endif
     bool operator==(const FileOwnership&) const = default;
 };
 
@@ -91,7 +108,7 @@ struct FileStatus {
     FileKind kind = FileKind::Other;
     uint64_t size = 0;
     FileTime modified;
-    FileTime changed;  // the status's own change (Win32: the last write, as no such time is kept)
+    FileTime changed;  // the status's own change (Win32: the change time NTFS keeps; else the last write)
     uint64_t links = 1;
     FileOwnership ownership;
 
@@ -129,7 +146,8 @@ public:
     enum class Links { Follow, NoFollow };
 
     // Opens an existing file. Throws FileError "Cannot open file ..."; with
-    // Links::NoFollow a symbolic link fails with the fault Link.
+    // Links::NoFollow a symbolic link fails with the fault Link (Win32: a
+    // symbolic link or a junction; other reparse points are followed).
     static File Open(const std::string& path, Access access, FileShare share, Links links = Links::Follow);
     // Creates a new file for reading and writing, readable and writable by
     // its owner alone where the file system keeps permissions; fails
@@ -178,29 +196,64 @@ public:
     // Whether another program holds the file open for writing, tested at
     // this moment. Unknown where the system cannot tell (a file system
     // without leases, or a file that is not the user's own). POSIX: a read
-    // lease taken and given back at once; Win32: an open that shares
-    // reading only.
-    enum class Writers { None, Present, Unknown };
+    // lease taken and given back at once. Win32: a second open of the file
+    // that shares reading and deletion only, kept while this File is open,
+    // so that no program can begin to write it after the test (nor open it
+    // in a way that would keep it from being renamed or removed); Holder
+    // when another program has it open without sharing its deletion, which
+    // would keep its name from being taken away.
+    enum class Writers { None, Present, Unknown, Holder };
     Writers OtherWriters();
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const;
     const std::string& Path() const { return path_; }
 
 private:
     friend class Folder;
+#ifdef _WIN32
+    File(void* handle, std::string path);
+    void* handle_ = nullptr;  // HANDLE
+    void* guard_ = nullptr;   // the open that keeps writers off (OtherWriters)
+    int locked_ = 0;          // the lock taken: 0 none, 1 shared, 2 exclusive
+    uint64_t position_ = 0;   // reads and writes give their offsets themselves
+    uint32_t volume_ = 0;     // the volume's serial number, as at the open
+#else
     File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     int fd_ = -1;
+#endif
     std::string path_;
 };
 
 bool FileExists(const std::string& path);  // anything under the name, dangling links included
 
-// The folder part of a path ("." for a bare name) and the name part.
+// The folder part of a path ("." for a bare name) and the name part. Win32
+// takes both "\" and "/" as separators, and keeps a root as it is ("C:\").
 std::string ParentDirectory(const std::string& path);
 std::string BaseName(const std::string& path);
+// A name in a folder: "folder/name" (Win32: "folder\name").
+std::string JoinPath(const std::string& folder, const std::string& name);
+// The absolute form of a path, from the current folder (Win32: also with
+// "/" turned into "\" and "." and ".." resolved, as Windows reads a path
+// that a user gives); as given when it has none.
+std::string AbsolutePath(const std::string& path);
 
-// The longest name, in bytes, that every supported file system takes.
-inline constexpr size_t kMaxNameBytes = 255;
+// The length of a name as file systems count it for their limit: bytes of
+// UTF-8 (POSIX), units of UTF-16 (Win32). The longest name that every
+// supported file system takes has kMaxNameLength of them.
+size_t NameLength(const std::string& name);
+inline constexpr size_t kMaxNameLength = 255;
+
+// Why a name cannot be given to a file here, as a clause ("Windows keeps it
+// for a device"); empty when it can. POSIX takes every name a folder holds.
+// Win32 refuses what Windows programs cannot open or would read as
+// something else: the names of devices (CON, NUL, COM1, ... also with an
+// extension), a name that ends in a dot or a space, and the characters
+// \ / : * ? " < > | and control characters.
+std::string NameProblem(const std::string& name);
+
+// The folder that holds the user's settings: $XDG_CONFIG_HOME, else
+// ~/.config (POSIX); %APPDATA% (Win32). Empty when there is none.
+std::string UserSettingsFolder();
 
 // A read-only view of bytes [0, length) of an open file, read without
 // moving the file's own position.
@@ -218,8 +271,8 @@ private:
     uint64_t position_ = 0;
 };
 
-// Fills `buffer` with bytes from the system's random source; false when
-// there is none to be had.
+// Fills `buffer` with bytes from the system's random source (getrandom;
+// Win32: BCryptGenRandom); false when there is none to be had.
 bool SystemRandomBytes(void* buffer, size_t count);
 
 }  // namespace tarnlok

@@ -10,8 +10,11 @@
 //   create and the file renamed over that reservation, which is checked
 //   to be still ours right before. A kill between the two leaves an empty
 //   file under the name beside the marked file that was to take it.
-//   Win32: MoveFileEx without MOVEFILE_REPLACE_EXISTING (or
-//   SetFileInformationByHandle FileRenameInfo, ReplaceIfExists = FALSE).
+//   Win32: a rename through the file's handle with ReplaceIfExists = FALSE,
+//   the target named relative to the folder's handle.
+// Win32 opens, creates, renames and removes every name relative to the
+// folder's handle too (NtCreateFile with a root directory), and compares
+// names without case, as Windows does.
 #pragma once
 
 #include "platform/file.h"
@@ -41,12 +44,14 @@ public:
     File Open(const std::string& name, File::Access access, FileShare share,
               File::Links links = File::Links::Follow) const;
     // A new file under a free name, readable by its owner alone where the
-    // file system allows; fault Taken when the name is taken.
+    // file system allows (Win32: an access list for its owner alone; a name
+    // that begins with a dot is made hidden, as such names are elsewhere);
+    // fault Taken when the name is taken.
     File CreateNew(const std::string& name, FileShare share) const;
     // A file in the folder that has no name until Publish gives it one,
     // and that vanishes when closed without one. Empty where the file
-    // system cannot make such files (Win32: never; it takes a named file
-    // with delete-on-close until it is complete).
+    // system cannot make such files (Win32: always; the engine then takes a
+    // named working file, locked while it lives).
     std::optional<File> CreateUnnamed() const;
 
     std::optional<FileStatus> Status(const std::string& name) const;  // links not followed
@@ -63,12 +68,16 @@ public:
     // nothing is replaced. Other failures throw FileError.
     bool Move(const std::string& from, const std::string& to) const;
     // Swaps the files under two names in one step. False where the file
-    // system cannot (nothing is done then); other failures throw FileError.
+    // system cannot (nothing is done then; Win32: always); other failures
+    // throw FileError.
     bool Exchange(const std::string& a, const std::string& b) const;
     // Renames `from` over the existing `to` in one step: at every moment
     // `to` names either its old or its new contents. Throws FileError.
+    // (Win32: with POSIX semantics where the system offers them, so that a
+    // program that reads `to` at that moment does not make it fail.)
     void Replace(const std::string& from, const std::string& to) const;
-    // Removes the name; throws FileError when it cannot be removed.
+    // Removes the name; throws FileError when it cannot be removed (Win32:
+    // also a read-only file, as Windows keeps such files from deletion).
     void Remove(const std::string& name) const;
     // Flushes the folder, so that names created, renamed or removed in it
     // survive a crash. Reports nothing.
@@ -79,11 +88,19 @@ public:
     std::optional<uint64_t> FreeSpace() const;
     // The names in it, "." and ".." left out.
     std::vector<std::string> Names() const;
+    // The name as the folder holds it: where names that differ only in
+    // case are one name (Win32), the one that is there; else `name`.
+    std::string NameAsStored(const std::string& name) const;
 
 private:
+#ifdef _WIN32
+    Folder(void* handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    void* handle_ = nullptr;  // HANDLE
+#else
     Folder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     bool Reserve(const std::string& from, const std::string& to) const;
     int fd_ = -1;
+#endif
     std::string path_;
 };
 

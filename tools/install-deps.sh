@@ -15,8 +15,9 @@ packages=(
   # Foreign file systems for the engine's tests, mounted through FUSE.
   exfat-fuse exfatprogs fusefat dosfstools ntfs-3g python3-fusepy
   # The Windows build: the cross compiler (posix thread model), wine to run
-  # its tests, ninja for the Qt cross build (tools/build-qt-windows.sh).
-  g++-mingw-w64-x86-64-posix wine64 wine ninja-build
+  # its tests, ninja for the Qt cross build (tools/build-qt-windows.sh), tmux
+  # for the console of tarnlok-cli.exe under wine.
+  g++-mingw-w64-x86-64-posix wine64 wine ninja-build tmux
 )
 
 missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tarnlok and runs every test: the whole suite (Qt tests headless),
 # the Debian package built and checked by lintian, then the non-window tests
-# again under AddressSanitizer and UBSan, then the Windows build (what is
-# ported so far) with its tests under wine.
+# again under AddressSanitizer and UBSan, then the Windows build (the
+# crypto, the platform layer and tarnlok-cli.exe) with its tests under wine.
 # Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,7 +46,9 @@ if [[ -x tools/fuzz.sh ]]; then
 fi
 
 # The Windows build, cross-compiled with mingw-w64; its tests run under wine
-# in the build folder's own wine prefix.
-cmake --no-warn-unused-cli -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# in the build folder's own wine prefix, tarnlok-cli.exe's with files of the
+# Linux build above and for it.
+cmake --no-warn-unused-cli -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNLOK_LINUX_CLI="$PWD/build/tarnlok-cli"
 cmake --build build-win -j"$jobs"
 tools/wine-ctest.sh build-win --output-on-failure -j"$jobs"

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -26,9 +29,9 @@ constexpr const char* kWriteError = "Stream write error";
 bool Lock(int fd, FileShare share) {
     int operation = 0;
     switch (share) {
-        case FileShare::None: operation = LOCK_EX; break;
-        case FileShare::Read: operation = LOCK_SH; break;
-        case FileShare::ReadWrite: return true;
+    case FileShare::None: operation = LOCK_EX; break;
+    case FileShare::Read: operation = LOCK_SH; break;
+    case FileShare::ReadWrite: return true;
     }
     while (flock(fd, operation | LOCK_NB) != 0) {
         if (errno != EINTR) return false;
@@ -101,6 +104,28 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
+size_t NameLength(const std::string& name) { return name.size(); }
+
+std::string NameProblem(const std::string&) { return {}; }
+
+std::string UserSettingsFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return config;
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config";
+    return {};
+}
+
 std::string FileErrorText(const char* what, const std::string& path, int error) {
     return std::string(what) + " \"" + path + "\". " + SystemErrorText(error);
 }
@@ -149,7 +174,7 @@ bool File::TryLock(FileShare share) {
 }
 
 FileStatus File::Status() {
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd_, &st) != 0) throw FileError(kReadError, errno);
     return StatusFromSystem(st);
 }
@@ -167,6 +192,8 @@ File::Writers File::OtherWriters() {
     // EINVAL: a file system without leases.
     return errno == EAGAIN ? Writers::Present : Writers::Unknown;
 }
+
+bool File::IsOpen() const { return fd_ >= 0; }
 
 File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 
@@ -273,7 +300,7 @@ void File::CopyOwnership(const FileOwnership& original) {
     const gid_t group = original.group;
     // Only root may give a file away; anyone may pick one of their own groups.
     if (fchown(fd_, original.owner, group) != 0) (void)!fchown(fd_, static_cast<uid_t>(-1), group);
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd_, &st) != 0) throw FileError(kWriteError, errno);
     mode_t mode = original.mode & 0777;
     // In a group other than the original's, the group's members get no more

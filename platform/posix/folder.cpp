@@ -196,6 +196,8 @@ std::optional<uint64_t> Folder::FreeSpace() const {
     return blocks * vfs.f_frsize;
 }
 
+std::string Folder::NameAsStored(const std::string& name) const { return name; }
+
 std::vector<std::string> Folder::Names() const {
     std::vector<std::string> names;
     const int copy = fcntl(fd_, F_DUPFD_CLOEXEC, 0);

@@ -1,5 +1,8 @@
 #include "cli/signals.h"
 
+#include "cli/posix/jobcontrol.h"
+
+#include <signal.h>
 #include <unistd.h>
 
 namespace tarnlok::cli {
@@ -62,6 +65,11 @@ bool Catch(int signal, struct sigaction* previous, void (*handler)(int) = OnStop
 }
 
 }  // namespace
+
+void PrepareProcess() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
+}
 
 void CatchStopSignals() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) Catch(signal, nullptr);
