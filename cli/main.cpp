@@ -21,6 +21,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,19 @@ constexpr int kExitSkipped = 4;
 constexpr int kExitUsage = 64;
 
 const char* const kUsage =
-    "Usage: tarnlok-cli [OPTION]... encrypt|decrypt FILE...\n"
+    "Usage: tarnlok-cli [OPTION]... encrypt|decrypt|check|rekey FILE...\n"
     "Encrypts or decrypts each FILE in place with one password.\n"
     "Encrypting appends .tlk to the name, decrypting drops it again.\n"
+    "check proves that each Tarnlok FILE opens with the password and that its\n"
+    "contents match their digest, and writes nothing.\n"
+    "rekey gives each Tarnlok FILE a new password; its contents are never on\n"
+    "the disk in the clear.\n"
     "\n"
     "      --password-stdin  read the password from the first line of standard input\n"
+    "                        (rekey: the old password on the first line, the new\n"
+    "                        one on the second)\n"
     "      --password-fd N   read the password from the first line of file descriptor N\n"
+    "                        (rekey: two lines, as above)\n"
     "  -q, --quiet           show no progress and no result lines\n"
     "  -v, --verbose         tell each step on standard error\n"
     "  -h, --help            show this help and exit\n"
@@ -51,7 +59,8 @@ const char* const kUsage =
     "Without --password-stdin or --password-fd the password is asked on the terminal.\n"
     "Put -- before file names that begin with a dash.\n"
     "\n"
-    "Exit status: 0 every file done, 1 an error ended the run, 2 wrong password,\n"
+    "Exit status: 0 every file done, 1 an error ended the run, 2 wrong password\n"
+    "(check: a file did not open, which damaged contents give too),\n"
     "3 a file was refused or could not be replaced, 4 a file was skipped,\n"
     "64 bad usage;\n"
     "128 + n when signal n stopped the run (130 for Ctrl-C).\n";
@@ -69,7 +78,7 @@ const option kOptions[] = {
 };
 
 struct CommandLine {
-    bool encrypt = true;
+    Errand errand = Errand::Encrypt;
     int passwordFd = -1;  // -1: ask on the terminal
     bool quiet = false;
     bool verbose = false;
@@ -142,10 +151,13 @@ bool ParseArguments(int argc, char** argv, CommandLine& settings, int& status) {
         }
     }
     if (passwordSources > 1) throw UsageError("Give the password one way only, --password-stdin or --password-fd");
-    if (optind >= argc) throw UsageError("Say encrypt or decrypt, and the files");
+    if (optind >= argc) throw UsageError("Say encrypt, decrypt, check or rekey, and the files");
     const std::string action = argv[optind++];
-    if (action != "encrypt" && action != "decrypt") throw UsageError("Unknown action \"" + action + "\"");
-    settings.encrypt = action == "encrypt";
+    bool known = false;
+    for (const Errand errand : {Errand::Encrypt, Errand::Decrypt, Errand::Check, Errand::Rekey}) {
+        if (action == ErrandVerb(errand)) settings.errand = errand, known = true;
+    }
+    if (!known) throw UsageError("Unknown action \"" + action + "\"");
     if (optind >= argc) throw UsageError("No file given");
     for (int i = optind; i < argc; ++i) {
         if (argv[i][0] == '\0') throw UsageError("An empty file name was given");
@@ -179,22 +191,24 @@ public:
 };
 
 // Result lines go to standard output as the files are done, each naming the
-// file as it was given on the command line (the engine's line has the name
-// without its folder), quoted where it would not stay on one line.
+// file as it was given on the command line (the engine's line begins with
+// the name without its folder), quoted where it would not stay on one line.
+// A wrong password is told as its file ends.
 class StdoutLog : public ResultLog {
 public:
     // `files` are the paths worked on, `given` the same files as given.
     StdoutLog(RunProgress& progress, StderrMessages& messages, const std::vector<std::string>& files,
-              const std::vector<std::string>& given, bool encrypt, bool quiet)
-        : progress_(progress), messages_(messages), files_(files), given_(given), encrypt_(encrypt), quiet_(quiet) {}
+              const std::vector<std::string>& given, Errand errand, bool quiet)
+        : progress_(progress), messages_(messages), files_(files), given_(given), errand_(errand), quiet_(quiet) {}
     void Clear() override {}
     void Append(const std::string& line) override {
         progress_.FileFinished();
         if (quiet_) return;
-        for (const char* suffix : {" encrypted.", " decrypted."}) {
-            const size_t length = std::strlen(suffix);
-            if (line.size() > length && line.compare(line.size() - length, length, suffix) == 0) {
-                TheConsole().Write(QuoteName(Given(line.substr(0, line.size() - length))) + suffix + "\n");
+        const long k = progress_.CurrentFile();
+        if (k >= 0 && static_cast<size_t>(k) < files_.size()) {
+            const std::string name = BaseName(files_[static_cast<size_t>(k)]);
+            if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 && line[name.size()] == ' ') {
+                TheConsole().Write(QuoteName(given_[static_cast<size_t>(k)]) + line.substr(name.size()) + "\n");
                 return;
             }
         }
@@ -202,10 +216,15 @@ public:
     }
     void FileEnded(const FileReport& report) override {
         if (report.outcome == FileOutcome::NotTried) notTried.push_back(report.path);
+        if (report.outcome == FileOutcome::WrongPassword) {
+            // A check cannot tell a wrong password from damaged contents:
+            // both show as a digest that differs.
+            TheConsole().Message("Wrong password for " + QuotePath(report.path) +
+                                 (errand_ == Errand::Check ? " (or its contents are damaged)." : "."));
+        }
         if (report.outcome == FileOutcome::Failed && messages_.failurePending) {
             messages_.failurePending = false;
-            TheConsole().Message("File " + QuotePath(report.path) +
-                                 (encrypt_ ? " was not encrypted" : " was not decrypted") +
+            TheConsole().Message("File " + QuotePath(report.path) + " was not " + ErrandVerb(errand_) + "ed" +
                                  (report.reason.empty() ? "." : ", because " + report.reason));
         }
     }
@@ -213,19 +232,11 @@ public:
     std::vector<std::string> notTried;
 
 private:
-    // The current file's name as given, when `name` is the one the engine
-    // gave it.
-    std::string Given(const std::string& name) const {
-        const long k = progress_.CurrentFile();
-        if (k < 0 || static_cast<size_t>(k) >= files_.size()) return name;
-        return BaseName(files_[static_cast<size_t>(k)]) == name ? given_[static_cast<size_t>(k)] : name;
-    }
-
     RunProgress& progress_;
     StderrMessages& messages_;
     const std::vector<std::string>& files_;
     const std::vector<std::string>& given_;
-    bool encrypt_;
+    Errand errand_;
     bool quiet_;
 };
 
@@ -234,13 +245,38 @@ std::string Plural(size_t n, const char* one, const char* many) {
 }
 
 // Which files a stopped run left alone.
-std::string Unchanged(const std::vector<std::string>& files, int stoppedAt) {
+std::string Unchanged(Errand errand, const std::vector<std::string>& files, int stoppedAt) {
     if (stoppedAt < 0 || static_cast<size_t>(stoppedAt) >= files.size()) return "";
     const std::string file = "File " + QuotePath(files[static_cast<size_t>(stoppedAt)]);
     const size_t after = files.size() - static_cast<size_t>(stoppedAt) - 1;
-    if (after == 0) return " " + file + " is unchanged.";
-    return " " + file + " and the " + (after == 1 ? "file" : std::to_string(after) + " files") +
-           " after it are unchanged.";
+    // A check changes no file: what it leaves is unchecked.
+    const bool check = errand == Errand::Check;
+    if (after == 0) return " " + file + (check ? " was not checked." : " is unchanged.");
+    return " " + file + " and the " + (after == 1 ? "file" : std::to_string(after) + " files") + " after it " +
+           (check ? "were not checked." : "are unchanged.");
+}
+
+// The passwords of the run: one, or the old and the new for rekey.
+struct RunPasswords {
+    std::optional<Secret> password;
+    std::optional<PasswordChange> change;
+};
+
+RunPasswords ReadRunPasswords(const CommandLine& settings, const EngineSettings& engineSettings) {
+    RunPasswords passwords;
+    if (settings.errand != Errand::Rekey) {
+        passwords.password.emplace(ReadPassword(settings.passwordFd, settings.errand == Errand::Encrypt));
+        return passwords;
+    }
+    passwords.change.emplace(ReadPasswordChange(settings.passwordFd));
+    // An empty password stands for the pass phrase: the same key either way.
+    const std::string& phrase = engineSettings.emptyPasswordPassPhrase;
+    const std::string& old = passwords.change->old.text();
+    const std::string& fresh = passwords.change->fresh.text();
+    if ((old.empty() ? phrase : old) == (fresh.empty() ? phrase : fresh)) {
+        throw std::runtime_error("The new password is the same as the old one; no file was changed");
+    }
+    return passwords;
 }
 
 int Run(int argc, char** argv) {
@@ -251,12 +287,14 @@ int Run(int argc, char** argv) {
     Console& console = TheConsole();
     console.KnowPaths(settings.files);
     const EngineSettings engineSettings = LoadEngineSettings();
+    const Errand errand = settings.errand;
+    const std::string done = std::string(ErrandVerb(errand)) + "ed";
 
-    // What interrupted runs left beside the files is cleared first. Files
-    // that cannot be read or do not suit the action are named and skipped;
-    // the rest are worked on.
+    // What interrupted runs left beside the files is cleared first, except
+    // by a check, which writes nothing. Files that cannot be read or do not
+    // suit the action are named and skipped; the rest are worked on.
     StderrMessages messages;
-    ClearLeftovers(settings.files, messages);
+    if (errand != Errand::Check) ClearLeftovers(settings.files, messages);
     std::vector<std::string> files;
     std::vector<std::string> given;
     size_t skipped = 0;
@@ -264,7 +302,8 @@ int Run(int argc, char** argv) {
         const std::string& path = settings.files[i];
         std::vector<std::string> one{path};
         try {
-            FilterSelection(one, settings.encrypt, messages, false);
+            // Only encrypting takes plain files; the other errands take Tarnlok files.
+            FilterSelection(one, errand == Errand::Encrypt, messages, false);
         } catch (const FileError& e) {
             console.Message(AsSentence(e.what()));
             one.clear();
@@ -278,21 +317,33 @@ int Run(int argc, char** argv) {
         if (StopSignal() != 0) throw StoppedEarly{};
     }
     if (files.empty()) {
-        console.Message(settings.encrypt ? "No file left to encrypt." : "No file left to decrypt.");
+        console.Message(std::string("No file left to ") + ErrandVerb(errand) + ".");
         return kExitFailed;
     }
 
-    const Secret password = ReadPassword(settings.passwordFd, settings.encrypt);
+    const RunPasswords passwords = ReadRunPasswords(settings, engineSettings);
 
-    RunProgress progress(console, files,
-                         {.encrypt = settings.encrypt,
-                          .bar = !settings.quiet && isatty(STDERR_FILENO) == 1,
-                          .verbose = settings.verbose});
-    StdoutLog log(progress, messages, files, given, settings.encrypt, settings.quiet);
+    RunProgress progress(
+        console, files,
+        {.errand = errand, .bar = !settings.quiet && isatty(STDERR_FILENO) == 1, .verbose = settings.verbose});
+    StdoutLog log(progress, messages, files, given, errand, settings.quiet);
     Md5FileDigester digester;
     BatchCounts counts;
     try {
-        counts = RunBatch(files, settings.encrypt, password.text(), progress, log, messages, digester, engineSettings);
+        switch (errand) {
+        case Errand::Encrypt:
+        case Errand::Decrypt:
+            counts = RunBatch(files, errand == Errand::Encrypt, passwords.password->text(), progress, log, messages,
+                              digester, engineSettings);
+            break;
+        case Errand::Check:
+            counts = RunCheck(files, passwords.password->text(), progress, log, messages, digester, engineSettings);
+            break;
+        case Errand::Rekey:
+            counts = RunRekey(files, passwords.change->old.text(), passwords.change->fresh.text(), progress, log,
+                              messages, digester, engineSettings);
+            break;
+        }
     } catch (const std::exception& e) {
         // An error that dooms the rest of the run: its message names the
         // file and the cause; the files after it are named as not tried.
@@ -313,23 +364,25 @@ int Run(int argc, char** argv) {
     }
     progress.Close();
 
-    if (counts.wrongPassword > 0 && counts.stoppedAt >= 0) {
-        console.Message("Wrong password for " + QuotePath(files[static_cast<size_t>(counts.stoppedAt)]) + ".");
-    }
     if (const int signal = StopSignal(); signal != 0) {
         console.Message("Stopped by " + SignalName(signal) + "." +
-                        (counts.cancelled ? Unchanged(files, counts.stoppedAt) : ""));
+                        (counts.cancelled ? Unchanged(errand, files, counts.stoppedAt) : ""));
         EndBySignal(signal);
     }
     if (console.OutputFailed()) {
-        if (counts.cancelled) console.Message("The run stopped there." + Unchanged(files, counts.stoppedAt));
+        if (counts.cancelled) console.Message("The run stopped there." + Unchanged(errand, files, counts.stoppedAt));
         return kExitFailed;
     }
     if (settings.verbose) {
-        std::string summary = Plural(static_cast<size_t>(counts.done), "file", "files") +
-                              (settings.encrypt ? " encrypted" : " decrypted");
+        std::string summary = Plural(static_cast<size_t>(counts.done), "file", "files") + " " + done;
         if (skipped > 0) summary += ", " + std::to_string(skipped) + " skipped";
-        if (counts.errors > 0) summary += ", " + std::to_string(counts.errors) + " not replaced";
+        if (errand == Errand::Check && counts.wrongPassword > 0) {
+            summary += ", " + std::to_string(counts.wrongPassword) + " not opened by the password";
+        }
+        if (counts.errors > 0) {
+            summary +=
+                ", " + std::to_string(counts.errors) + (errand == Errand::Check ? " not checked" : " not replaced");
+        }
         console.Message(summary + ".");
     }
     if (counts.wrongPassword > 0) return kExitWrongPassword;

@@ -216,6 +216,25 @@ Secret PasswordFromDescriptor(int fd) {
     return line;
 }
 
+// Runs `read` on the terminal given as `fd`, or on the program's own when
+// `fd` is negative; the prompts go to the same terminal (to standard error
+// when the descriptor was opened for reading only).
+template <typename Read>
+auto OnTerminal(int fd, Read read) {
+    if (fd >= 0) {
+        const int flags = fcntl(fd, F_GETFL);
+        const bool writable = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+        return read(fd, writable ? fd : STDERR_FILENO);
+    }
+    const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (tty < 0) throw UsageError("No terminal to ask for the password on; use --password-stdin or --password-fd");
+    struct CloseOnExit {
+        int fd;
+        ~CloseOnExit() { ::close(fd); }
+    } closer{tty};
+    return read(tty, tty);
+}
+
 bool IsUtf8(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         if (!NextUtf8Character(text, i)) return false;
@@ -257,20 +276,34 @@ Secret::~Secret() { Wipe(text_); }
 
 Secret ReadPassword(int fd, bool encrypt) {
     if (fd >= 0 && isatty(fd) != 1) return PasswordBytes(PasswordFromDescriptor(fd), encrypt);
-    if (fd >= 0) {
-        // A terminal given as the source is asked as the program's own
-        // terminal is; the prompts go to it when it was opened for writing.
-        const int flags = fcntl(fd, F_GETFL);
-        const bool writable = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
-        return PasswordBytes(PasswordFromTerminal(fd, writable ? fd : STDERR_FILENO, encrypt), encrypt);
+    // A terminal given as the source is asked as the program's own terminal is.
+    return OnTerminal(
+        fd, [encrypt](int in, int out) { return PasswordBytes(PasswordFromTerminal(in, out, encrypt), encrypt); });
+}
+
+PasswordChange ReadPasswordChange(int fd) {
+    if (fd >= 0 && isatty(fd) != 1) {
+        const std::string source = SourceName(fd);
+        Secret old;
+        Secret fresh;
+        if (!ReadLine(fd, old, source)) throw std::runtime_error("No password on " + source);
+        if (!ReadLine(fd, fresh, source)) {
+            throw std::runtime_error("No new password on " + source +
+                                     ": rekey reads the old password from the first line and the new one from the "
+                                     "second");
+        }
+        return PasswordChange{PasswordBytes(old, false), PasswordBytes(fresh, true)};
     }
-    const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (tty < 0) throw UsageError("No terminal to ask for the password on; use --password-stdin or --password-fd");
-    struct CloseOnExit {
-        int fd;
-        ~CloseOnExit() { ::close(fd); }
-    } closer{tty};
-    return PasswordBytes(PasswordFromTerminal(tty, tty, encrypt), encrypt);
+    return OnTerminal(fd, [](int in, int out) {
+        QuitStopsWhileAsking quit;
+        TerminalPrompt prompt(in, out);
+        Secret old = PasswordBytes(prompt.Ask("Old password: "), false);
+        Secret fresh = prompt.Ask("New password: ");
+        if (prompt.Ask("Repeat the new password: ").text() != fresh.text()) {
+            throw std::runtime_error("The two new passwords differ");
+        }
+        return PasswordChange{std::move(old), PasswordBytes(fresh, true)};
+    });
 }
 
 }  // namespace tarnlok::cli

@@ -34,4 +34,18 @@ class StoppedEarly {};
 // with control characters, which the window program cannot type.
 Secret ReadPassword(int fd, bool encrypt);
 
+// The old and the new password of a change of password.
+struct PasswordChange {
+    Secret old;
+    Secret fresh;
+};
+
+// Asks on the terminal without echo for the old password once and the new
+// one twice when `fd` is negative or a terminal. Otherwise reads two lines
+// from `fd`: the old password on the first, the new one on the second;
+// nothing after the second line is read, and input that ends before the
+// second line is refused. The old password is taken as decrypting takes it,
+// the new one as encrypting does. Returns their Windows-1252 bytes.
+PasswordChange ReadPasswordChange(int fd);
+
 }  // namespace tarnlok::cli

@@ -36,6 +36,13 @@ std::string Duration(double seconds) {
     return text;
 }
 
+// "Encrypting", "Checking", ...
+std::string Gerund(Errand errand) {
+    std::string verb = ErrandVerb(errand);
+    verb[0] = static_cast<char>(verb[0] - 'a' + 'A');
+    return verb + "ing";
+}
+
 size_t TerminalWidth() {
     winsize size{};
     if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
@@ -91,8 +98,8 @@ void RunProgress::StartFile(size_t index) {
     max_ = position_ = 0;
     fraction_ = 0;
     if (options_.verbose) {
-        console_.Message(std::string(options_.encrypt ? "Encrypting " : "Decrypting ") + QuotePath(files_[index]) +
-                         " (file " + std::to_string(index + 1) + " of " + std::to_string(files_.size()) + ", " +
+        console_.Message(Gerund(options_.errand) + " " + QuotePath(files_[index]) + " (file " +
+                         std::to_string(index + 1) + " of " + std::to_string(files_.size()) + ", " +
                          Amount(static_cast<double>(sizes_[index])) + ").");
     }
     Draw(true);

@@ -18,7 +18,7 @@ namespace tarnlok::cli {
 class RunProgress : public ProgressObserver {
 public:
     struct Options {
-        bool encrypt = true;
+        Errand errand = Errand::Encrypt;
         bool bar = false;      // draw the progress line (standard error is a terminal)
         bool verbose = false;  // a message for each step
     };

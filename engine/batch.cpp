@@ -5,6 +5,7 @@
 #include "platform/file.h"
 
 #include <exception>
+#include <functional>
 #include <new>
 #include <set>
 #include <utility>
@@ -71,10 +72,17 @@ void FilterSelection(std::vector<std::string>& files, bool encrypt, MessageBoxSe
     }
 }
 
-BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const std::string& password,
-                     ProgressObserver& observer, ResultLog& log, MessageBoxService& messages,
-                     FileDigester& digester, const EngineSettings& settings) {
+namespace {
+
+// What the run does with one file: ProcessFile or its like, which fills in
+// why a file failed (ProcessFile's `failure`).
+using FileErrand = std::function<ProcessOutcome(const std::string& path, std::string& failure)>;
+
+BatchCounts RunFiles(const std::vector<std::string>& files, Errand errand, const FileErrand& process,
+                     ProgressObserver& observer, ResultLog& log, MessageBoxService& messages) {
     const std::string total = std::to_string(files.size());
+    // A check changes nothing: a wrong password there is no reason to stop.
+    const bool wrongPasswordEnds = errand != Errand::Check;
     observer.ReportProgress(0);
     log.Clear();
     BatchCounts counts;
@@ -110,7 +118,7 @@ BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const 
             ProcessOutcome outcome;
             std::string failure;
             try {
-                outcome = ProcessFile(encrypt, password, path, observer, log, digester, settings, &failure);
+                outcome = process(path, failure);
             } catch (const EFileRefused& refusal) {
                 ++counts.errors;
                 ++counts.refused;
@@ -131,8 +139,8 @@ BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const 
                 continue;
             } catch (const std::bad_alloc&) {
                 tell(FileOutcome::Failed, "There was not enough memory.");
-                throw std::runtime_error(std::string(encrypt ? "Cannot encrypt file " : "Cannot decrypt file ") +
-                                         Quoted(path) + ". There was not enough memory; the run ended there.");
+                throw std::runtime_error(std::string("Cannot ") + ErrandVerb(errand) + " file " + Quoted(path) +
+                                         ". There was not enough memory; the run ended there.");
             } catch (const std::exception& e) {
                 tell(FileOutcome::Failed, e.what());
                 throw;
@@ -152,8 +160,9 @@ BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const 
                     break;
                 case pfWrongPassword:
                     ++counts.wrongPassword;
-                    counts.stoppedAt = static_cast<int>(k - 1);
                     tell(FileOutcome::WrongPassword);
+                    if (!wrongPasswordEnds) break;
+                    counts.stoppedAt = static_cast<int>(k - 1);
                     tellRestNotTried();
                     return counts;
                 case pfCancelled:
@@ -174,6 +183,51 @@ BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const 
         throw;
     }
     return counts;
+}
+
+}  // namespace
+
+const char* ErrandVerb(Errand errand) {
+    switch (errand) {
+    case Errand::Encrypt: return "encrypt";
+    case Errand::Decrypt: return "decrypt";
+    case Errand::Check: return "check";
+    case Errand::Rekey: return "rekey";
+    }
+    return "";
+}
+
+BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const std::string& password,
+                     ProgressObserver& observer, ResultLog& log, MessageBoxService& messages, FileDigester& digester,
+                     const EngineSettings& settings) {
+    return RunFiles(
+        files, encrypt ? Errand::Encrypt : Errand::Decrypt,
+        [&](const std::string& path, std::string& failure) {
+            return ProcessFile(encrypt, password, path, observer, log, digester, settings, &failure);
+        },
+        observer, log, messages);
+}
+
+BatchCounts RunCheck(const std::vector<std::string>& files, const std::string& password, ProgressObserver& observer,
+                     ResultLog& log, MessageBoxService& messages, FileDigester& digester,
+                     const EngineSettings& settings) {
+    return RunFiles(
+        files, Errand::Check,
+        [&](const std::string& path, std::string&) {
+            return CheckFile(password, path, observer, log, digester, settings);
+        },
+        observer, log, messages);
+}
+
+BatchCounts RunRekey(const std::vector<std::string>& files, const std::string& oldPassword,
+                     const std::string& newPassword, ProgressObserver& observer, ResultLog& log,
+                     MessageBoxService& messages, FileDigester& digester, const EngineSettings& settings) {
+    return RunFiles(
+        files, Errand::Rekey,
+        [&](const std::string& path, std::string& failure) {
+            return RekeyFile(oldPassword, newPassword, path, observer, log, digester, settings, &failure);
+        },
+        observer, log, messages);
 }
 
 }  // namespace tarnlok

@@ -23,12 +23,28 @@ struct EngineSettings {
     bool unnamedWorkingFiles = true;
 };
 
+// What a run does to each file. The window program offers the first two.
+enum class Errand {
+    Encrypt,
+    Decrypt,
+    // Proves that each Tarnlok file opens with the password and that its
+    // contents match its stored digest; writes nothing.
+    Check,
+    // Gives each Tarnlok file a new password; its plain contents never
+    // reach the disk.
+    Rekey,
+};
+
+// "encrypt", "decrypt", "check" or "rekey", as messages name the errand
+// ("Cannot check file ..."); with "ed" appended, what became of a file.
+const char* ErrandVerb(Errand errand);
+
 // What a run did. Front ends read their outcome from here, never from the
 // texts of the messages shown during the run.
 struct BatchCounts {
-    int done = 0;           // files encrypted or decrypted (or gone before their turn)
+    int done = 0;           // files encrypted, decrypted, checked or rekeyed (or gone before their turn)
     int gone = 0;           // of those, the files that were gone
-    int wrongPassword = 0;  // 0 or 1: a wrong password ends the run
+    int wrongPassword = 0;  // a wrong password ends the run (0 or 1), except a check's, which counts each
     int errors = 0;         // files that could not be replaced or were refused
     int refused = 0;        // of those, the files refused with a message of their own
     bool cancelled = false; // the observer asked the run to stop
@@ -75,5 +91,20 @@ void FilterSelection(std::vector<std::string>& files, bool encrypt, MessageBoxSe
 BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const std::string& password,
                      ProgressObserver& observer, ResultLog& log, MessageBoxService& messages,
                      FileDigester& digester, const EngineSettings& settings = {});
+
+// Runs CheckFile (engine/container.h) over Tarnlok files as RunBatch runs
+// ProcessFile, with one difference: a wrong password does not end the run.
+// The file is told as WrongPassword and the run goes on, since a check
+// changes nothing and the digest that tells a wrong password is all that
+// damaged contents show too.
+BatchCounts RunCheck(const std::vector<std::string>& files, const std::string& password, ProgressObserver& observer,
+                     ResultLog& log, MessageBoxService& messages, FileDigester& digester,
+                     const EngineSettings& settings = {});
+
+// Runs RekeyFile (engine/container.h) over Tarnlok files as RunBatch runs
+// ProcessFile: a wrong old password ends the run there, as decrypting does.
+BatchCounts RunRekey(const std::vector<std::string>& files, const std::string& oldPassword,
+                     const std::string& newPassword, ProgressObserver& observer, ResultLog& log,
+                     MessageBoxService& messages, FileDigester& digester, const EngineSettings& settings = {});
 
 }  // namespace tarnlok

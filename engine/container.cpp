@@ -21,48 +21,48 @@ constexpr size_t kExtensionSize = sizeof kEncryptedExtension - 1;
 
 std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// "encrypted", "checked", ...: what became of a file.
+std::string Done(Errand errand) { return std::string(ErrandVerb(errand)) + "ed"; }
+
 // "File "<path>" was not encrypted, because <reason>."
-EFileRefused Refusal(bool encrypt, const std::string& path, const std::string& reason) {
-    return EFileRefused("File " + Quoted(path) + (encrypt ? " was not encrypted" : " was not decrypted") +
-                            ", because " + reason,
-                        reason);
+EFileRefused Refusal(Errand errand, const std::string& path, const std::string& reason) {
+    return EFileRefused("File " + Quoted(path) + " was not " + Done(errand) + ", because " + reason, reason);
 }
 
-const char* Doing(bool encrypt) { return encrypt ? "encrypted" : "decrypted"; }
-
-EFileRefused NameTaken(bool encrypt, const std::string& path, const std::string& taken) {
-    return Refusal(encrypt, path, Quoted(taken) + " already exists. Rename or move one of the two and try again.");
+EFileRefused NameTaken(Errand errand, const std::string& path, const std::string& taken) {
+    return Refusal(errand, path, Quoted(taken) + " already exists. Rename or move one of the two and try again.");
 }
 
-EFileRefused Changed(bool encrypt, const std::string& path) {
-    return Refusal(encrypt, path,
-                   std::string("it changed while it was being ") + Doing(encrypt) +
+EFileRefused Changed(Errand errand, const std::string& path) {
+    return Refusal(errand, path,
+                   "it changed while it was being " + Done(errand) +
                        ". It was left as it was; try again once nothing writes to it.");
 }
 
-EFileRefused WrongSize(bool encrypt, const std::string& path, uint64_t size) {
-    return Refusal(encrypt, path,
+EFileRefused WrongSize(Errand errand, const std::string& path, uint64_t size) {
+    return Refusal(errand, path,
                    "its contents are not as long as its file system says (" + std::to_string(size) +
                        " bytes). It was left as it was; copy it to a local disk and try again there.");
 }
 
-EFileRefused OtherWriter(bool encrypt, const std::string& path) {
-    return Refusal(encrypt, path,
+EFileRefused OtherWriter(Errand errand, const std::string& path) {
+    return Refusal(errand, path,
                    "another program has it open for writing. It was left as it was; try again once that "
                    "program has closed it.");
 }
 
-EFileRefused FolderMoved(bool encrypt, const std::string& path) {
-    return Refusal(encrypt, path,
-                   std::string("its folder was moved or replaced while it was being ") + Doing(encrypt) +
-                       ". It was left as it was.");
+EFileRefused FolderMoved(Errand errand, const std::string& path) {
+    return Refusal(errand, path,
+                   "its folder was moved or replaced while it was being " + Done(errand) + ". It was left as it was.");
 }
 
-EFileRefused AnotherRun(bool encrypt, const std::string& path) {
-    return Refusal(encrypt, path, "another run of Tarnlok is working on it.");
+EFileRefused AnotherRun(Errand errand, const std::string& path) {
+    return Refusal(errand, path, "another run of Tarnlok is working on it.");
 }
 
-EFileRefused Damaged(const std::string& path) { return Refusal(false, path, "it is damaged: Invalid file format."); }
+EFileRefused Damaged(Errand errand, const std::string& path) {
+    return Refusal(errand, path, "it is damaged: Invalid file format.");
+}
 
 // The new contents could not take the file's place; it is as it was.
 struct EReplaceFailed {
@@ -124,18 +124,29 @@ std::string FinalName(bool encrypt, const std::string& name) {
 // The work on one file: its folder, opened once, its open and locked
 // source, and the status it had when it was opened.
 struct Job {
-    bool encrypt;
+    Errand errand;
     const std::string& path;
     Folder folder;
     std::string name;
     File source;
     FileStatus original;
     const uint8_t* key;
+    const uint8_t* newKey;  // rekeying
     ProgressObserver& observer;
     FileDigester& digester;
     const EngineSettings& settings;
 
-    const char* Failure() const { return encrypt ? "Cannot encrypt file" : "Cannot decrypt file"; }
+    bool Encrypting() const { return errand == Errand::Encrypt; }
+    // The start of the messages of failed reads and writes.
+    const char* Failure() const {
+        switch (errand) {
+        case Errand::Encrypt: return "Cannot encrypt file";
+        case Errand::Decrypt: return "Cannot decrypt file";
+        case Errand::Check: return "Cannot check file";
+        case Errand::Rekey: return "Cannot rekey file";
+        }
+        return "Cannot work on file";
+    }
 
     // The very file that was read, of the size read. Its times are not
     // looked at here: a rename gives a file a new modification time on
@@ -152,9 +163,9 @@ struct Job {
 
 // The checks right before the new contents take the file's place.
 void LastChecks(Job& job) {
-    if (!job.Unchanged()) throw Changed(job.encrypt, job.path);
-    if (job.source.OtherWriters() == File::Writers::Present) throw OtherWriter(job.encrypt, job.path);
-    if (!job.folder.StillAtItsPath()) throw FolderMoved(job.encrypt, job.path);
+    if (!job.Unchanged()) throw Changed(job.errand, job.path);
+    if (job.source.OtherWriters() == File::Writers::Present) throw OtherWriter(job.errand, job.path);
+    if (!job.folder.StillAtItsPath()) throw FolderMoved(job.errand, job.path);
 }
 
 // The source was read up to `size`: a byte beyond it means that it holds
@@ -162,8 +173,8 @@ void LastChecks(Job& job) {
 void CheckReadToEnd(Job& job, uint64_t size) {
     uint8_t byte;
     if (job.source.ReadAt(size, &byte, 1) == 0) return;
-    if (!job.Unchanged()) throw Changed(job.encrypt, job.path);
-    throw WrongSize(job.encrypt, job.path, size);
+    if (!job.Unchanged()) throw Changed(job.errand, job.path);
+    throw WrongSize(job.errand, job.path, size);
 }
 
 // Takes the old name away once the new contents are under their own: the
@@ -194,14 +205,14 @@ void RemoveOldName(Job& job, const std::function<void()>& undo) {
         }
         undo();
         if (!back) {
-            throw Refusal(job.encrypt, job.path,
-                          "it was replaced while it was being " + std::string(Doing(job.encrypt)) +
+            throw Refusal(job.errand, job.path,
+                          "it was replaced while it was being " + Done(job.errand) +
                               ", and its name was taken again before the file that had replaced it could be put "
                               "back. That file is now " +
                               Quoted(job.folder.PathOf(aside)) + ".");
         }
-        if (!same) throw Changed(job.encrypt, job.path);
-        throw FolderMoved(job.encrypt, job.path);
+        if (!same) throw Changed(job.errand, job.path);
+        throw FolderMoved(job.errand, job.path);
     }
     // Closed first: FUSE file systems keep a removed file that is still
     // open under a hidden name of their own.
@@ -230,14 +241,14 @@ void ReplaceInPlace(Job& job, WorkingFile& working) {
             const bool same = old && job.SameFile(*old) && job.SourceAsItWas();
             if (!same || !job.folder.StillAtItsPath()) {
                 working.ExchangeBack();
-                if (!same) throw Changed(job.encrypt, job.path);
-                throw FolderMoved(job.encrypt, job.path);
+                if (!same) throw Changed(job.errand, job.path);
+                throw FolderMoved(job.errand, job.path);
             }
             job.source.Close();
             working.RemoveOld();
             return;
         }
-        if (!job.Unchanged()) throw Changed(job.encrypt, job.path);
+        if (!job.Unchanged()) throw Changed(job.errand, job.path);
         job.source.Close();
         working.ReplaceFinal();
     } catch (const FileError& e) {
@@ -259,10 +270,10 @@ bool FinishesSwap(Job& job, const std::string& otherName) {
     if (!other->TryLock(FileShare::None)) return false;
     const FileStatus otherStatus = other->Status();
     if (otherStatus.kind != FileKind::Regular) return false;
-    File& container = job.encrypt ? *other : job.source;
-    File& plain = job.encrypt ? job.source : *other;
-    const uint64_t containerSize = job.encrypt ? otherStatus.size : job.original.size;
-    const uint64_t plainSize = job.encrypt ? job.original.size : otherStatus.size;
+    File& container = job.Encrypting() ? *other : job.source;
+    File& plain = job.Encrypting() ? job.source : *other;
+    const uint64_t containerSize = job.Encrypting() ? otherStatus.size : job.original.size;
+    const uint64_t plainSize = job.Encrypting() ? job.original.size : otherStatus.size;
     if (containerSize != plainSize / 8 * 8 + 64) return false;
 
     char trailer[kTrailerSize];
@@ -291,14 +302,15 @@ ProcessOutcome FinishSwap(Job& job) {
 ProcessOutcome Encrypt(Job& job) {
     const std::string finalName = FinalName(true, job.name);
     if (job.original.links > 1) {
-        throw Refusal(true, job.path, "it has other names (hard links), which would still show its plain contents.");
+        throw Refusal(job.errand, job.path,
+                      "it has other names (hard links), which would still show its plain contents.");
     }
     if (finalName.size() > kMaxNameBytes) {
-        throw Refusal(true, job.path, "its name would be too long with \".tlk\" appended.");
+        throw Refusal(job.errand, job.path, "its name would be too long with \".tlk\" appended.");
     }
     if (job.folder.Exists(finalName)) {
         if (FinishesSwap(job, finalName)) return FinishSwap(job);
-        throw NameTaken(true, job.path, job.folder.PathOf(finalName));
+        throw NameTaken(job.errand, job.path, job.folder.PathOf(finalName));
     }
 
     WorkingFile working(job.folder, finalName, job.path, job.Failure(), job.settings.unnamedWorkingFiles);
@@ -307,8 +319,8 @@ ProcessOutcome Encrypt(Job& job) {
         TransformStream(section, working, job.key, true, job.observer, &job.digester);
     } catch (const ECipherException&) {
         // The plain file ended before its size: cut meanwhile, or its size is wrong.
-        if (!job.Unchanged()) throw Changed(true, job.path);
-        throw WrongSize(true, job.path, job.original.size);
+        if (!job.Unchanged()) throw Changed(job.errand, job.path);
+        throw WrongSize(job.errand, job.path, job.original.size);
     }
     CheckReadToEnd(job, job.original.size);
     const std::string digest = DigestText(job.digester);
@@ -323,8 +335,46 @@ ProcessOutcome Encrypt(Job& job) {
     } catch (const FileError& e) {
         throw ReplaceFailed(e);
     }
-    if (!placed) throw NameTaken(true, job.path, job.folder.PathOf(finalName));
+    if (!placed) throw NameTaken(job.errand, job.path, job.folder.PathOf(finalName));
     RemoveOldName(job, [&] { working.Unplace(); });
+    return pfDone;
+}
+
+// Deciphers the container's cipher section under `key` into `plain`,
+// digesting the plain bytes on the way, and compares that digest with the
+// stored one, which it gives back in `stored`. pfDone when they match,
+// pfWrongPassword when they do not. Throws Damaged for a container that
+// cannot be right under any key, and Changed or WrongSize when the file did
+// not hold still or holds more or fewer bytes than its size.
+ProcessOutcome Decipher(Job& job, const uint8_t key[16], Stream& plain, std::string& stored) {
+    const uint64_t size = job.original.size;
+    const uint64_t cipherSize = size > kTrailerSize ? size - kTrailerSize : 0;
+    FileSection section(job.source, cipherSize);
+    bool countValid = false;
+    try {
+        countValid = TransformStream(section, plain, key, false, job.observer, &job.digester);
+    } catch (const ECipherException&) {
+        if (!job.Unchanged()) throw Changed(job.errand, job.path);
+        throw Damaged(job.errand, job.path);
+    }
+    char text[kDigestTextSize];
+    if (size < kDigestTextSize || job.source.ReadAt(size - kDigestTextSize, text, sizeof text) != sizeof text) {
+        if (!job.Unchanged()) throw Changed(job.errand, job.path);
+        throw WrongSize(job.errand, job.path, size);
+    }
+    CheckReadToEnd(job, size);
+    stored.assign(text, sizeof text);
+    const bool digestMatches = DigestText(job.digester) == stored;
+    if (!countValid || !digestMatches) {
+        if (!job.Unchanged()) throw Changed(job.errand, job.path);
+        // A count byte this format never writes, behind contents that match
+        // the digest: the key is right and the last block damaged. Not so
+        // without body blocks: then no plain byte was deciphered, and the
+        // digest of nothing matches the stored one of an empty file under
+        // any key.
+        if (!countValid && digestMatches && cipherSize > 16) throw Damaged(job.errand, job.path);
+        return pfWrongPassword;
+    }
     return pfDone;
 }
 
@@ -333,7 +383,7 @@ ProcessOutcome Decrypt(Job& job) {
     const bool keepsName = finalName == job.name;
     if (!keepsName && job.folder.Exists(finalName)) {
         if (FinishesSwap(job, finalName)) return FinishSwap(job);
-        throw NameTaken(false, job.path, job.folder.PathOf(finalName));
+        throw NameTaken(job.errand, job.path, job.folder.PathOf(finalName));
     }
 
     const uint64_t size = job.original.size;
@@ -346,34 +396,14 @@ ProcessOutcome Decrypt(Job& job) {
     const uint64_t plainAtMost = cipherSize > 8 ? cipherSize - 8 : 0;
     const uint64_t needed = (plainAtMost + 4095) / 4096 * 4096;
     if (const auto free = job.folder.FreeSpace(); free && *free < needed) {
-        throw Refusal(false, job.path,
+        throw Refusal(job.errand, job.path,
                       "there is not enough free space in its folder: the decrypted contents need up to " +
                           std::to_string(plainAtMost) + " bytes.");
     }
 
     WorkingFile working(job.folder, finalName, job.path, job.Failure(), job.settings.unnamedWorkingFiles);
-    FileSection section(job.source, cipherSize);
-    bool countValid = false;
-    try {
-        countValid = TransformStream(section, working, job.key, false, job.observer, &job.digester);
-    } catch (const ECipherException&) {
-        if (!job.Unchanged()) throw Changed(false, job.path);
-        throw Damaged(job.path);
-    }
-    char stored[kDigestTextSize];
-    if (size < kDigestTextSize || job.source.ReadAt(size - kDigestTextSize, stored, sizeof stored) != sizeof stored) {
-        if (!job.Unchanged()) throw Changed(false, job.path);
-        throw WrongSize(false, job.path, size);
-    }
-    CheckReadToEnd(job, size);
-    const bool digestMatches = DigestText(job.digester) == std::string(stored, sizeof stored);
-    if (!countValid || !digestMatches) {
-        if (!job.Unchanged()) throw Changed(false, job.path);
-        // A count byte this format never writes, behind contents that match
-        // the digest: the key is right and the last block damaged.
-        if (!countValid && digestMatches) throw Damaged(job.path);
-        return pfWrongPassword;
-    }
+    std::string stored;
+    if (Decipher(job, job.key, working, stored) == pfWrongPassword) return pfWrongPassword;
 
     working.Finish(job.original.ownership);
     LastChecks(job);
@@ -387,14 +417,74 @@ ProcessOutcome Decrypt(Job& job) {
     } catch (const FileError& e) {
         throw ReplaceFailed(e);
     }
-    if (!placed) throw NameTaken(false, job.path, job.folder.PathOf(finalName));
+    if (!placed) throw NameTaken(job.errand, job.path, job.folder.PathOf(finalName));
     RemoveOldName(job, [&] { working.Unplace(); });
     return pfDone;
 }
 
-ProcessOutcome ProcessOpenFile(bool encrypt, const std::string& password, const std::string& path,
-                               ProgressObserver& observer, ResultLog& log, FileDigester& digester,
-                               const EngineSettings& settings, std::string& failure) {
+// Deciphers and digests the whole file, and keeps nothing of it.
+ProcessOutcome Check(Job& job) {
+    NullStream nowhere;
+    std::string stored;
+    const ProcessOutcome outcome = Decipher(job, job.key, nowhere, stored);
+    // Contents that were changed while they were read prove nothing.
+    if (outcome == pfDone && !job.Unchanged()) throw Changed(job.errand, job.path);
+    return outcome;
+}
+
+// Whether the file opens with `key`: first a test of its final block, which
+// nearly every other key fails, then the whole file deciphered and digested.
+bool OpensWith(Job& job, const uint8_t key[16]) {
+    const uint64_t size = job.original.size;
+    if (size < kTrailerSize + 16) return false;
+    uint8_t lastBlocks[16];
+    if (job.source.ReadAt(size - kTrailerSize - 16, lastBlocks, sizeof lastBlocks) != sizeof lastBlocks) return false;
+    if (!FinalCountValid(lastBlocks, key)) return false;
+    NullStream nowhere;
+    std::string stored;
+    return Decipher(job, key, nowhere, stored) == pfDone;
+}
+
+// The new container is made in one pass over the old one: deciphered under
+// the old key, enciphered under the new one on its way to the working file.
+ProcessOutcome Rekey(Job& job, bool& already) {
+    if (job.original.links > 1) {
+        throw Refusal(job.errand, job.path,
+                      "it has other names (hard links), which would still open with the old password.");
+    }
+    // The new container is exactly as long as the old one.
+    const uint64_t needed = (job.original.size + 4095) / 4096 * 4096;
+    if (const auto free = job.folder.FreeSpace(); free && *free < needed) {
+        throw Refusal(job.errand, job.path,
+                      "there is not enough free space in its folder: its new contents need " +
+                          std::to_string(job.original.size) + " bytes.");
+    }
+
+    std::string stored;
+    {
+        WorkingFile working(job.folder, job.name, job.path, job.Failure(), job.settings.unnamedWorkingFiles);
+        EncipheringStream newContents(working, job.newKey);
+        if (Decipher(job, job.key, newContents, stored) == pfDone) {
+            newContents.Finish();
+            working.Write(kMarker, kMarkerSize);
+            working.Write(stored.data(), stored.size());
+            working.Finish(job.original.ownership);
+            LastChecks(job);
+            ReplaceInPlace(job, working);
+            return pfDone;
+        }
+    }
+    // The working file is gone. A file that has the new password already
+    // was rekeyed by an earlier run that did not get to its end.
+    if (!OpensWith(job, job.newKey)) return pfWrongPassword;
+    if (!job.Unchanged()) throw Changed(job.errand, job.path);
+    already = true;
+    return pfDone;
+}
+
+ProcessOutcome ProcessOpenFile(Errand errand, const std::string& password, const std::string* newPassword,
+                               const std::string& path, ProgressObserver& observer, ResultLog& log,
+                               FileDigester& digester, const EngineSettings& settings, std::string& failure) {
     std::optional<Folder> folder;
     try {
         folder.emplace(Folder::Open(ParentDirectory(path)));
@@ -417,7 +507,8 @@ ProcessOutcome ProcessOpenFile(bool encrypt, const std::string& password, const 
         }
         throw;
     }
-    if (!source->TryLock(FileShare::None)) throw AnotherRun(encrypt, path);
+    // A check changes nothing and shares the file with other checks.
+    if (!source->TryLock(errand == Errand::Check ? FileShare::Read : FileShare::None)) throw AnotherRun(errand, path);
     const FileStatus original = source->Status();
     if (original.kind != FileKind::Regular) {
         failure = "it is not a regular file.";
@@ -427,18 +518,70 @@ ProcessOutcome ProcessOpenFile(bool encrypt, const std::string& password, const 
     // and the lock.
     const auto named = folder->Status(name);
     if (!named) return pfGone;
-    if (!(named->id == original.id)) throw Changed(encrypt, path);
-    if (source->OtherWriters() == File::Writers::Present) throw OtherWriter(encrypt, path);
+    if (!(named->id == original.id)) throw Changed(errand, path);
+    if (errand != Errand::Check && source->OtherWriters() == File::Writers::Present) throw OtherWriter(errand, path);
 
-    const std::string& passPhrase = password.empty() ? settings.emptyPasswordPassPhrase : password;
+    auto derive = [&](const std::string& typed, Key& key) {
+        const std::string& passPhrase = typed.empty() ? settings.emptyPasswordPassPhrase : typed;
+        DeriveKey(key.bytes, sizeof key.bytes, reinterpret_cast<const uint8_t*>(passPhrase.data()), passPhrase.size());
+    };
     Key key;
-    DeriveKey(key.bytes, sizeof key.bytes, reinterpret_cast<const uint8_t*>(passPhrase.data()), passPhrase.size());
+    Key newKey;
+    derive(password, key);
+    if (newPassword != nullptr) derive(*newPassword, newKey);
 
-    Job job{encrypt,  path,      std::move(*folder), name,     std::move(*source),
-            original, key.bytes, observer,           digester, settings};
-    const ProcessOutcome outcome = encrypt ? Encrypt(job) : Decrypt(job);
-    if (outcome == pfDone) log.Append(name + (encrypt ? " encrypted." : " decrypted."));
+    Job job{errand,       path,     std::move(*folder), name,    std::move(*source), original, key.bytes,
+            newKey.bytes, observer, digester,           settings};
+    ProcessOutcome outcome = pfDone;
+    std::string line;
+    switch (errand) {
+    case Errand::Encrypt:
+        outcome = Encrypt(job);
+        line = " encrypted.";
+        break;
+    case Errand::Decrypt:
+        outcome = Decrypt(job);
+        line = " decrypted.";
+        break;
+    case Errand::Check:
+        outcome = Check(job);
+        line = " is intact.";
+        break;
+    case Errand::Rekey: {
+        bool already = false;
+        outcome = Rekey(job, already);
+        line = already ? " already has the new password." : " rekeyed.";
+        break;
+    }
+    }
+    if (outcome == pfDone) log.Append(name + line);
     return outcome;
+}
+
+// Runs one errand over one file, and names the user's file in the messages
+// of what failed.
+ProcessOutcome ProcessWithErrand(Errand errand, const std::string& password, const std::string* newPassword,
+                                 const std::string& path, ProgressObserver& observer, ResultLog& log,
+                                 FileDigester& digester, const EngineSettings& settings, std::string* failure) {
+    std::string reason;
+    try {
+        const ProcessOutcome outcome =
+            ProcessOpenFile(errand, password, newPassword, path, observer, log, digester, settings, reason);
+        if (failure != nullptr) *failure = reason;
+        return outcome;
+    } catch (const ERunCancelled&) {
+        return pfCancelled;
+    } catch (const EReplaceFailed& e) {
+        if (failure != nullptr) *failure = e.reason;
+        return pfError;
+    } catch (const EWorkingNameBusy&) {
+        throw AnotherRun(errand, path);
+    } catch (const FileError& e) {
+        // Named by the user's file, whichever file the operation was on.
+        const std::string cause = e.Error() != 0 ? e.Cause() : std::string(e.what());
+        throw FileError(std::string("Cannot ") + ErrandVerb(errand) + " file " + Quoted(path) + ". " + cause,
+                        e.Error());
+    }
 }
 
 }  // namespace
@@ -456,26 +599,20 @@ bool HasSignature(const std::string& path) {
 ProcessOutcome ProcessFile(bool encrypt, const std::string& password, const std::string& path,
                            ProgressObserver& observer, ResultLog& log, FileDigester& digester,
                            const EngineSettings& settings, std::string* failure) {
-    std::string reason;
-    try {
-        const ProcessOutcome outcome =
-            ProcessOpenFile(encrypt, password, path, observer, log, digester, settings, reason);
-        if (failure != nullptr) *failure = reason;
-        return outcome;
-    } catch (const ERunCancelled&) {
-        return pfCancelled;
-    } catch (const EReplaceFailed& e) {
-        if (failure != nullptr) *failure = e.reason;
-        return pfError;
-    } catch (const EWorkingNameBusy&) {
-        throw AnotherRun(encrypt, path);
-    } catch (const FileError& e) {
-        // Named by the user's file, whichever file the operation was on.
-        const std::string cause = e.Error() != 0 ? e.Cause() : std::string(e.what());
-        throw FileError(
-            std::string(encrypt ? "Cannot encrypt file" : "Cannot decrypt file") + " " + Quoted(path) + ". " + cause,
-            e.Error());
-    }
+    return ProcessWithErrand(encrypt ? Errand::Encrypt : Errand::Decrypt, password, nullptr, path, observer, log,
+                             digester, settings, failure);
+}
+
+ProcessOutcome CheckFile(const std::string& password, const std::string& path, ProgressObserver& observer,
+                         ResultLog& log, FileDigester& digester, const EngineSettings& settings) {
+    return ProcessWithErrand(Errand::Check, password, nullptr, path, observer, log, digester, settings, nullptr);
+}
+
+ProcessOutcome RekeyFile(const std::string& oldPassword, const std::string& newPassword, const std::string& path,
+                         ProgressObserver& observer, ResultLog& log, FileDigester& digester,
+                         const EngineSettings& settings, std::string* failure) {
+    return ProcessWithErrand(Errand::Rekey, oldPassword, &newPassword, path, observer, log, digester, settings,
+                             failure);
 }
 
 }  // namespace tarnlok

@@ -64,4 +64,45 @@ ProcessOutcome ProcessFile(bool encrypt, const std::string& password, const std:
                            ProgressObserver& observer, ResultLog& log, FileDigester& digester,
                            const EngineSettings& settings = {}, std::string* failure = nullptr);
 
+// Proves that the Tarnlok file at `path` opens with the password and that
+// its contents match the stored digest, and appends "<name> is intact." to
+// `log`. Deciphers and digests as decrypting does, in one pass, but the
+// plain contents go nowhere: nothing is written, no working file is made,
+// and the folder's leftovers are not looked at. The file is read under a
+// shared lock: a run that works on it meanwhile is refused (and a check
+// while a run works on it refuses the file).
+//
+// Outcomes: pfDone, pfGone, pfWrongPassword (the digest differs: a wrong
+// password or damaged contents, which the format cannot tell apart),
+// pfCancelled. Throws EFileRefused for a damaged container ("Invalid file
+// format."), a file that changed while it was read or whose size is not
+// what its file system says, and one that another run holds; FileError as
+// reads fail.
+ProcessOutcome CheckFile(const std::string& password, const std::string& path, ProgressObserver& observer,
+                         ResultLog& log, FileDigester& digester, const EngineSettings& settings = {});
+
+// Gives the Tarnlok file at `path` the new password, and appends
+// "<name> rekeyed." to `log`. Each chunk of the cipher section is
+// deciphered under the old key (as decrypting does, with the digest of the
+// plain bytes on the second thread) and enciphered at once under the new
+// one into the working file, so that no plain byte is ever written; the
+// new container has a fresh initialisation block and the same stored
+// digest. Only when the digest of the plain contents matches the stored one
+// does it take the file's place, under the file's own name and by the
+// protocol of ProcessFile (swapped with it where the file system can swap,
+// else renamed over it after the same proof); at every moment the name
+// leads to the old container or the complete new one.
+//
+// A file that the old password does not open but the new one does was
+// rekeyed before (a run that was stopped or killed, run again): it is left
+// as it is, and its line is "<name> already has the new password.".
+//
+// Outcomes and exceptions as ProcessFile's; refused besides when the file
+// has other names (hard links), which would keep the old password, and
+// when its folder has too little free space for a second container of its
+// size.
+ProcessOutcome RekeyFile(const std::string& oldPassword, const std::string& newPassword, const std::string& path,
+                         ProgressObserver& observer, ResultLog& log, FileDigester& digester,
+                         const EngineSettings& settings = {}, std::string* failure = nullptr);
+
 }  // namespace tarnlok

@@ -46,6 +46,25 @@ struct CipherState {
     ~CipherState() { WipeBytes(this, sizeof *this); }
 };
 
+// The initialisation block, enciphered and written: the first block of a
+// cipher section and the chain value of its first body block.
+void WriteInitialisationBlock(const TripleDesContext& context, uint8_t chain[8], Stream& destination) {
+    FillInitialisationBlock(chain);
+    TripleDesBlock(context, chain);
+    destination.Write(chain, 8);
+}
+
+// The final block: the `rest` plain bytes (0 to 7) already at the start of
+// `block`, zeros after them, their count in the last byte; enciphered and
+// written.
+void WriteFinalBlock(const TripleDesContext& context, const uint8_t chain[8], uint8_t block[8], size_t rest,
+                     Stream& destination) {
+    std::memset(block + rest, 0, 8 - rest);
+    block[7] = static_cast<uint8_t>(rest);
+    TripleDesCbcStep(context, chain, block);
+    destination.Write(block, 8);
+}
+
 }  // namespace
 
 bool TransformStream(Stream& source, Stream& destination, const uint8_t key[16], bool encrypt,
@@ -69,9 +88,7 @@ bool TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
     destination.Seek(0);
 
     if (encrypt) {
-        FillInitialisationBlock(chain);
-        TripleDesBlock(context, chain);
-        destination.Write(chain, 8);
+        WriteInitialisationBlock(context, chain, destination);
     } else {
         // A short read is not reported here: such a source fails at the final block.
         source.Read(chain, 8);
@@ -174,9 +191,7 @@ bool TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
         const size_t rest = static_cast<size_t>(sourceSize % 8);
         if (source.Read(block, rest) < rest) throw ECipherException(kInvalidFormat);
         digestPlain(block, rest);
-        block[7] = static_cast<uint8_t>(rest);
-        TripleDesCbcStep(context, chain, block);
-        destination.Write(block, 8);
+        WriteFinalBlock(context, chain, block, rest, destination);
     } else {
         if (source.Read(block, 8) < 8) throw ECipherException(kInvalidFormat);
         TripleDesCbcStep(context, chain, block);
@@ -193,6 +208,84 @@ bool TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
     }
     if (plainDigest != nullptr) plainDigest->EndDigest();
     return countValid;
+}
+
+// The cipher's state, the plain bytes of a block begun, and the buffer that
+// whole blocks are enciphered in (a copy: the bytes written are only read).
+struct EncipheringStream::State {
+    CipherState cipher;
+    size_t pending = 0;  // plain bytes of the next block, at the start of cipher.block
+    std::unique_ptr<uint8_t[]> buffer;
+    size_t bufferBytes = 0;
+    ~State() {
+        if (buffer) WipeBytes(buffer.get(), bufferBytes);
+    }
+};
+
+EncipheringStream::EncipheringStream(Stream& destination, const uint8_t key[16])
+    : destination_(destination), state_(std::make_unique<State>()) {
+    TripleDesInit(key, state_->cipher.context, true);
+    WriteInitialisationBlock(state_->cipher.context, state_->cipher.chain, destination_);
+}
+
+EncipheringStream::~EncipheringStream() = default;
+
+size_t EncipheringStream::Read(void*, size_t) { throw FileError("Stream read error"); }
+
+void EncipheringStream::Seek(uint64_t position) {
+    if (position != taken_) throw FileError("Stream write error");
+}
+
+void EncipheringStream::Write(const void* buffer, size_t count) {
+    if (finished_) throw FileError("Stream write error");
+    State& s = *state_;
+    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+    taken_ += count;
+    // A block begun is completed first.
+    if (s.pending > 0) {
+        const size_t n = std::min(count, 8 - s.pending);
+        std::memcpy(s.cipher.block + s.pending, bytes, n);
+        s.pending += n;
+        bytes += n;
+        count -= n;
+        if (s.pending < 8) return;
+        TripleDesCbcStep(s.cipher.context, s.cipher.chain, s.cipher.block);
+        std::memcpy(s.cipher.chain, s.cipher.block, 8);
+        destination_.Write(s.cipher.block, 8);
+        s.pending = 0;
+    }
+    // Whole blocks, a chunk at a time.
+    while (count >= 8) {
+        const size_t bytesNow = std::min(count / 8, static_cast<size_t>(kChunkBlocks)) * 8;
+        if (s.bufferBytes < bytesNow) {
+            if (s.buffer) WipeBytes(s.buffer.get(), s.bufferBytes);
+            s.buffer.reset(new uint8_t[bytesNow]);
+            s.bufferBytes = bytesNow;
+        }
+        std::memcpy(s.buffer.get(), bytes, bytesNow);
+        TripleDesCbcRun(s.cipher.context, s.cipher.chain, s.buffer.get(), bytesNow / 8);
+        destination_.Write(s.buffer.get(), bytesNow);
+        bytes += bytesNow;
+        count -= bytesNow;
+    }
+    std::memcpy(s.cipher.block, bytes, count);
+    s.pending = count;
+}
+
+void EncipheringStream::Finish() {
+    if (finished_) throw FileError("Stream write error");
+    finished_ = true;
+    State& s = *state_;
+    WriteFinalBlock(s.cipher.context, s.cipher.chain, s.cipher.block, s.pending, destination_);
+}
+
+bool FinalCountValid(const uint8_t lastBlocks[16], const uint8_t key[16]) {
+    CipherState state;
+    TripleDesInit(key, state.context, false);
+    std::memcpy(state.chain, lastBlocks, 8);
+    std::memcpy(state.block, lastBlocks + 8, 8);
+    TripleDesCbcStep(state.context, state.chain, state.block);
+    return state.block[7] <= 7;
 }
 
 void TransformFile(const std::string& sourcePath, const std::string& destinationPath, const uint8_t key[16],

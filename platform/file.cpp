@@ -40,6 +40,21 @@ FileTime TimeOf(const timespec& t) { return FileTime{t.tv_sec, t.tv_nsec}; }
 
 }  // namespace
 
+// openat(), retried when a signal interrupts it. A file opened for reading
+// alone keeps its access time where the system lets the user say so (the
+// user's own files): reading a file to test or check it is no use of it.
+int OpenAt(int folder, const char* path, int flags) {
+    int fd;
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        do fd = ::openat(folder, path, flags | O_NOATIME);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EPERM) return fd;
+    }
+    do fd = ::openat(folder, path, flags);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 FileStatus StatusFromSystem(const struct stat& st) {
     FileStatus status;
     status.id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
@@ -99,9 +114,7 @@ std::optional<FileStatus> StatusOf(const std::string& path) {
 File File::Open(const std::string& path, Access access, FileShare share, Links links) {
     const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC |
                       (links == Links::NoFollow ? O_NOFOLLOW | O_NONBLOCK | O_NOCTTY : 0);
-    int fd;
-    do fd = ::open(path.c_str(), flags);
-    while (fd < 0 && errno == EINTR);
+    const int fd = OpenAt(AT_FDCWD, path.c_str(), flags);
     if (fd < 0) throw FileError(FileErrorText("Cannot open file", path, errno), errno);
     if (!Lock(fd, share)) {
         const int error = errno;

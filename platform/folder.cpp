@@ -14,6 +14,7 @@
 namespace tarnlok {
 
 FileStatus StatusFromSystem(const struct stat& st);  // file.cpp
+int OpenAt(int folder, const char* path, int flags);  // file.cpp
 
 namespace {
 
@@ -54,9 +55,7 @@ std::string Folder::PathOf(const std::string& name) const { return path_ == "/" 
 File Folder::Open(const std::string& name, File::Access access, FileShare share, File::Links links) const {
     const int flags = (access == File::Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC |
                       (links == File::Links::NoFollow ? O_NOFOLLOW | O_NONBLOCK | O_NOCTTY : 0);
-    int fd;
-    do fd = ::openat(fd_, name.c_str(), flags);
-    while (fd < 0 && errno == EINTR);
+    const int fd = OpenAt(fd_, name.c_str(), flags);
     if (fd < 0) Fail("Cannot open file", PathOf(name), errno);
     File file(fd, PathOf(name));
     if (!file.TryLock(share)) Fail("Cannot open file", PathOf(name), EWOULDBLOCK);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The long form of the kill test, for release checks: tarnlok-cli is killed
 # with SIGKILL at random moments and at single system calls while it
-# encrypts and decrypts files of several sizes (up to 3 MiB), and after
-# every run each file must be whole under a right name, the user's other
-# files untouched and no permission wider; the same command run again must
-# then leave only finished files. A second part plays a file system without
+# encrypts, decrypts and rekeys files of several sizes (up to 3 MiB), and
+# after every run each file must be whole under a right name (a container
+# under the old or the new password), the user's other files untouched, no
+# permission wider and no working file holding plain text; the same command
+# run again must then leave only finished files. A second part plays a file system without
 # unnamed working files, and a third runs on an exFAT image mounted through
 # FUSE (as root, with /dev/fuse and exfat-fuse; said and left out
 # otherwise). Prints the figures of each; exits non-zero when anything was

@@ -1,6 +1,7 @@
 # bash completion for tarnlok-cli
-# Options, then the action (encrypt or decrypt), then files: any file when
-# encrypting, Tarnlok files (*.tlk, in any case) and folders when decrypting.
+# Options, then the action (encrypt, decrypt, check or rekey), then files:
+# any file when encrypting, Tarnlok files (*.tlk, in any case) and folders
+# otherwise.
 
 _tarnlok_cli()
 {
@@ -28,12 +29,12 @@ _tarnlok_cli()
         return
     fi
     if [[ ! $action ]]; then
-        COMPREPLY=($(compgen -W 'encrypt decrypt' -- "$cur"))
+        COMPREPLY=($(compgen -W 'encrypt decrypt check rekey' -- "$cur"))
         return
     fi
 
     compopt -o filenames 2>/dev/null
-    if [[ $action == decrypt ]]; then
+    if [[ $action == @(decrypt|check|rekey) ]]; then
         mapfile -t COMPREPLY < <(compgen -d -- "$cur"; compgen -f -X '!*.[tT][lL][kK]' -- "$cur")
     else
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")

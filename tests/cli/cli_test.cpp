@@ -337,6 +337,155 @@ TEST(CliTest, ResultLinesNameEachFileAsItWasGiven) {
     EXPECT_EQ(r.out, "d1/../d1/report.tlk decrypted.\nd2/report.tlk decrypted.\n");
 }
 
+// The times of a file or folder, its access time included.
+std::vector<int64_t> TimesOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return {st.st_atim.tv_sec,  st.st_atim.tv_nsec, st.st_mtim.tv_sec,
+            st.st_mtim.tv_nsec, st.st_ctim.tv_sec,  st.st_ctim.tv_nsec};
+}
+
+// check names each file as it was given, tells a file that the password
+// does not open and a damaged one and goes on, and writes nothing: no
+// working file, no clearing of what a killed run left, no new time on the
+// files or their folders (the test's own files go to the top folder).
+TEST(CliTest, CheckProvesEachFileAndWritesNothing) {
+    TempDir dir;
+    for (const char* folder : {"d1", "d2"}) {
+        std::filesystem::create_directory(dir / folder);
+        WriteAll(dir / (std::string(folder) + "/a"), test::RandomBytes(3 * 1024 * 1024, folder[1]));
+    }
+    WriteAll(dir / "b", "beta");
+    ASSERT_EQ(RunCli(dir, {"--password-stdin", "encrypt", "d1/a", "d2/a"}, {.input = "pw\n"}).status, 0);
+    ASSERT_EQ(RunCli(dir, {"--password-stdin", "encrypt", "b"}, {.input = "other\n"}).status, 0);
+    WriteAll(dir / "c.tlk", std::string(8, 'c') + "tarnlok10$151274" + std::string(32, 'D'));  // no room for a block
+    WriteAll(dir / "x", "not a Tarnlok file");
+    WriteAll(dir / ".y.tlk.tarnlok-new", "what a killed run left");
+    const timespec old[2] = {{1577836800, 0}, {1577836800, 0}};
+    std::vector<std::vector<int64_t>> before;
+    for (const char* name : {"d1/a.tlk", "d2/a.tlk", "b.tlk", "c.tlk", "d1", "d2"}) {
+        ASSERT_EQ(utimensat(AT_FDCWD, (dir / name).c_str(), old, 0), 0);
+        before.push_back(TimesOf(dir / name));
+    }
+
+    Result r =
+        RunCli(dir, {"--password-stdin", "check", "d1/a.tlk", "./d2/a.tlk", "b.tlk", "c.tlk", "x"}, {.input = "pw\n"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.out, "d1/a.tlk is intact.\n./d2/a.tlk is intact.\n");
+    EXPECT_EQ(r.err, "tarnlok-cli: File \"" + (dir / "x") + "\" is not a Tarnlok file.\n" +
+                         "tarnlok-cli: Wrong password for \"" + (dir / "b.tlk") +
+                         "\" (or its contents are damaged).\n" + "tarnlok-cli: File \"" + (dir / "c.tlk") +
+                         "\" was not checked, because it is damaged: Invalid file format.\n");
+    std::vector<std::vector<int64_t>> after;
+    for (const char* name : {"d1/a.tlk", "d2/a.tlk", "b.tlk", "c.tlk", "d1", "d2"})
+        after.push_back(TimesOf(dir / name));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{".y.tlk.tarnlok-new", "b.tlk", "c.tlk", "d1", "d2", "x"}));
+
+    // A damaged file alone gives 3; intact files alone 0.
+    EXPECT_EQ(RunCli(dir, {"--password-stdin", "check", "c.tlk", "d1/a.tlk"}, {.input = "pw\n"}).status, 3);
+    r = RunCli(dir, {"-v", "--password-stdin", "check", "b.tlk"}, {.input = "other\n"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "b.tlk is intact.\n");
+    EXPECT_EQ(r.err, "tarnlok-cli: Checking \"" + (dir / "b.tlk") +
+                         "\" (file 1 of 1, 64 B).\n"
+                         "tarnlok-cli: 1 file checked.\n");
+}
+
+// rekey takes the old and the new password from two lines of one
+// descriptor and refuses input that does not hold both; the rekeyed file
+// opens with the new password alone, and the same command again leaves it
+// as it is.
+TEST(CliTest, RekeyGivesEachFileTheNewPassword) {
+    TempDir dir;
+    const std::string plain = test::RandomBytes(5000);
+    WriteAll(dir / "a", plain);
+    ASSERT_EQ(RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.input = "old\n"}).status, 0);
+    const std::string before = ReadAll(dir / "a.tlk");
+    struct Refused {
+        std::string input, message;
+    };
+    for (const Refused& c : {
+             Refused{"old\n",
+                     "No new password on standard input: rekey reads the old password from the first line "
+                     "and the new one from the second."},
+             Refused{"old",
+                     "No new password on standard input: rekey reads the old password from the first line "
+                     "and the new one from the second."},
+             Refused{"", "No password on standard input."},
+             Refused{"old\nold\n", "The new password is the same as the old one; no file was changed."},
+             Refused{"old\ntab\tbed\n",
+                     "The password holds a control character, which the Tarnlok window cannot "
+                     "type; a file encrypted with it would open only with tarnlok-cli."},
+         }) {
+        SCOPED_TRACE(c.input);
+        const Result r = RunCli(dir, {"--password-stdin", "rekey", "a.tlk"}, {.input = c.input});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "tarnlok-cli: " + c.message + "\n");
+    }
+    Result r = RunCli(dir, {"--password-stdin", "rekey", "a.tlk"}, {.input = "wrong\nnew\n"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tarnlok-cli: Wrong password for \"" + (dir / "a.tlk") + "\".\n");
+    EXPECT_EQ(ReadAll(dir / "a.tlk"), before);
+
+    r = RunCli(dir, {"--password-fd", "5", "rekey", "a.tlk"}, {.fd5 = "old\r\nnew\r\n"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "a.tlk rekeyed.\n");
+    const std::string rekeyed = ReadAll(dir / "a.tlk");
+    EXPECT_EQ(rekeyed.size(), before.size());
+    r = RunCli(dir, {"--password-stdin", "rekey", "a.tlk"}, {.input = "old\nnew\n"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "a.tlk already has the new password.\n");
+    EXPECT_EQ(ReadAll(dir / "a.tlk"), rekeyed);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.tlk"});
+
+    EXPECT_EQ(RunCli(dir, {"--password-stdin", "decrypt", "a.tlk"}, {.input = "old\n"}).status, 2);
+    EXPECT_EQ(RunCli(dir, {"--password-stdin", "decrypt", "a.tlk"}, {.input = "new\n"}).status, 0);
+    EXPECT_EQ(ReadAll(dir / "a"), plain);
+}
+
+bool HaveStrace();
+
+// Bytes as strace -xx writes them: "\x0a\xff...".
+std::string AsStraceShowsIt(const std::string& bytes) {
+    std::string text;
+    for (const unsigned char c : bytes) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        text += hex;
+    }
+    return text;
+}
+
+// Whatever way the file system offers for the working file, no system call
+// of a rekey writes the plain contents anywhere: every write is traced and
+// its bytes searched.
+TEST(CliTest, RekeyWritesNoPlainText) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace is missing";
+    for (const std::string faults : {"none", "no-tmpfile,no-exchange"}) {
+        if (faults != "none" && std::string(TARNLOK_FS_FAULTS_LIB).empty()) continue;
+        SCOPED_TRACE(faults);
+        TempDir dir;
+        const std::string plain = test::RandomBytes(2 * 1024 * 1024 + 5);
+        WriteAll(dir / "a", plain);
+        ASSERT_EQ(RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.input = "old\n"}).status, 0);
+        const Result r = RunCli(dir, {"--password-stdin", "rekey", "a.tlk"},
+                                {.input = "old\nnew\n",
+                                 .faults = faults == "none" ? "" : faults,
+                                 .wrapper = {"strace", "-f", "-o", dir / ".trace", "-xx", "-s", "4194304", "-e",
+                                             "trace=write,pwrite64,writev,pwritev,pwritev2"}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string trace = ReadAll(dir / ".trace");
+        unlink((dir / ".trace").c_str());
+        EXPECT_GT(trace.size(), plain.size());  // the new container went through it
+        for (size_t at = 0; at + 16 <= plain.size(); at += 64 * 1024 + 8) {
+            EXPECT_EQ(trace.find(AsStraceShowsIt(plain.substr(at, 16))), std::string::npos) << "plain bytes at " << at;
+        }
+        EXPECT_EQ(RunCli(dir, {"--password-stdin", "decrypt", "a.tlk"}, {.input = "new\n"}).status, 0);
+        EXPECT_EQ(ReadAll(dir / "a"), plain);
+    }
+}
+
 TEST(CliTest, QuietShowsNothingAndVerboseEachStep) {
     TempDir dir;
     WriteAll(dir / "a", "alpha");
@@ -370,6 +519,33 @@ TEST(CliTest, StopSignalsLeaveTheCurrentFileAsItWas) {
         EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "big", "c"}));
         EXPECT_EQ(ReadAll(dir / "big"), std::string(kLargeSize, '\0'));
     }
+}
+
+// A rekey stopped in the middle of a file leaves it with its old password
+// and no working file; the files before it have the new one.
+TEST(CliTest, AStoppedRekeyLeavesTheCurrentFileAsItWas) {
+    TempDir dir;
+    WriteAll(dir / "a", "alpha");
+    WriteLargeFile(dir / "big");
+    WriteAll(dir / "c", "gamma");
+    ASSERT_EQ(RunCli(dir, {"--password-stdin", "encrypt", "a", "big", "c"}, {.input = "old\n"}).status, 0);
+    const std::string big = ReadAll(dir / "big.tlk");
+    const pid_t pid =
+        StartCli(dir, {"--password-stdin", "rekey", "a.tlk", "big.tlk", "c.tlk"}, {.input = "old\nnew\n"});
+    for (int i = 0; i < 20000 && ReadAll(dir / ".out").empty(); ++i) usleep(1000);  // a.tlk is done
+    kill(pid, SIGTERM);
+    const Result r = FinishCli(dir, pid);
+    EXPECT_EQ(r.status, 128 + SIGTERM);
+    EXPECT_EQ(r.out, "a.tlk rekeyed.\n");
+    EXPECT_EQ(r.err, "tarnlok-cli: Stopped by SIGTERM. File \"" + (dir / "big.tlk") +
+                         "\" and the file after it are unchanged.\n");
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "big.tlk", "c.tlk"}));
+    EXPECT_EQ(ReadAll(dir / "big.tlk"), big);
+    // The same command again finishes the run.
+    const Result again =
+        RunCli(dir, {"--password-stdin", "rekey", "a.tlk", "big.tlk", "c.tlk"}, {.input = "old\nnew\n"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "a.tlk already has the new password.\nbig.tlk rekeyed.\nc.tlk rekeyed.\n");
 }
 
 TEST(CliTest, AFullDiskIsAnErrorAndTheFileStays) {
@@ -725,6 +901,26 @@ TEST(CliTest, OnATerminalThePasswordIsAskedWithoutEcho) {
                       {{"Password: ", std::string(60, 'x') + "\n"}, {"longer than 16 characters.", "\n"}}, false,
                       "/bin/sh");
     EXPECT_NE(r.out.find("rest:."), std::string::npos) << r.out;
+}
+
+// rekey asks for the old password once and the new one twice.
+TEST(CliTest, OnATerminalRekeyAsksTheOldPasswordOnceAndTheNewTwice) {
+    TempDir dir;
+    WriteAll(dir / "a", "alpha");
+    ASSERT_EQ(RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.input = "s3cr3t\n"}).status, 0);
+    Result r = RunOnTerminal(
+        dir, {"rekey", "a.tlk"},
+        {{"Old password: ", "s3cr3t\n"}, {"New password: ", "n3wpw\n"}, {"Repeat the new password: ", "n3wpx\n"}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("The two new passwords differ."), std::string::npos) << r.transcript;
+    r = RunOnTerminal(
+        dir, {"rekey", "a.tlk"},
+        {{"Old password: ", "s3cr3t\n"}, {"New password: ", "n3wpw\n"}, {"Repeat the new password: ", "n3wpw\n"}});
+    EXPECT_EQ(r.status, 0) << r.transcript;
+    EXPECT_NE(r.out.find("a.tlk rekeyed."), std::string::npos) << r.transcript;
+    for (const char* typed : {"s3cr3t", "n3wp"}) EXPECT_EQ(r.transcript.find(typed), std::string::npos) << r.transcript;
+    EXPECT_TRUE(r.echo);
+    EXPECT_EQ(RunCli(dir, {"--password-stdin", "check", "a.tlk"}, {.input = "n3wpw\n"}).status, 0);
 }
 
 TEST(CliTest, CtrlCStopsCleanlyAndGivesTheTerminalBack) {

@@ -25,8 +25,11 @@ check() {
 }
 
 check '--password-fd --password-stdin' tarnlok-cli --pass
-check 'decrypt encrypt' tarnlok-cli -v ''
-check 'C.TLK a.tlk d' tarnlok-cli decrypt ''
+check 'check decrypt encrypt rekey' tarnlok-cli -v ''
+check 'rekey' tarnlok-cli re
+for action in decrypt check rekey; do
+    check 'C.TLK a.tlk d' tarnlok-cli $action ''
+done
 check 'C.TLK a.tlk b.txt d d.Tlk.txt' tarnlok-cli --password-fd 3 encrypt ''
 check '' tarnlok-cli --password-fd ''
 check '' tarnlok-cli encrypt -- -

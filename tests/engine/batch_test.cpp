@@ -126,6 +126,33 @@ TEST_F(BatchTest, AWrongPasswordOnTheThirdOfFiveEndsTheRun) {
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// A check changes nothing, so a file that the password does not open does
+// not end it; a rekey stops there, as decrypting does.
+TEST_F(BatchTest, ACheckGoesOnAfterAWrongPasswordAndARekeyStops) {
+    for (const char* name : {"a", "b", "c"}) {
+        WriteAll(dir / name, name);
+        RunFiles({dir / name}, true, std::string(name) == "b" ? "other" : "pw");
+    }
+    const auto files = Paths({"a.tlk", "b.tlk", "c.tlk"});
+    BatchCounts counts = RunCheck(files, "pw", observer, log, messages, digester, settings);
+    EXPECT_EQ(counts.done, 2);
+    EXPECT_EQ(counts.wrongPassword, 1);
+    EXPECT_EQ(counts.stoppedAt, -1);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"a.tlk is intact.", "c.tlk is intact."}));
+    EXPECT_EQ(Outcomes(), (std::vector<FileOutcome>{FileOutcome::Done, FileOutcome::WrongPassword, FileOutcome::Done}));
+
+    const std::string c = ReadAll(files[2]);
+    counts = RunRekey(files, "pw", "new", observer, log, messages, digester, settings);
+    EXPECT_EQ(counts.done, 1);
+    EXPECT_EQ(counts.wrongPassword, 1);
+    EXPECT_EQ(counts.stoppedAt, 1);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"a.tlk rekeyed."});
+    EXPECT_EQ(Outcomes(),
+              (std::vector<FileOutcome>{FileOutcome::Done, FileOutcome::WrongPassword, FileOutcome::NotTried}));
+    EXPECT_EQ(ReadAll(files[2]), c);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(BatchTest, AFileDeletedBeforeTheRunCountsAsDoneAndIsToldAsGone) {
     WriteAll(dir / "b", "b");
     const BatchCounts counts = RunFiles(Paths({"gone", "b"}), true, "pw");

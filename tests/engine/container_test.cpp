@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 
 namespace tarnlok {
 namespace {
@@ -59,6 +60,12 @@ protected:
     }
     std::string Refusal(bool encrypt, const std::string& path) {
         return RefusalOf([&] { return Process(encrypt, "secret", path); });
+    }
+    ProcessOutcome Check(const std::string& password, const std::string& path) {
+        return CheckFile(password, path, observer, log, digester, settings);
+    }
+    ProcessOutcome Rekey(const std::string& oldPassword, const std::string& newPassword, const std::string& path) {
+        return RekeyFile(oldPassword, newPassword, path, observer, log, digester, settings);
     }
     // Encrypts `name` with `contents`; returns the encrypted file's path.
     std::string MakeEncrypted(const std::string& name, const std::string& contents,
@@ -612,12 +619,35 @@ TEST_F(ContainerTest, ACountByteAbove7IsDamageOrAWrongPassword) {
             EXPECT_EQ(
                 Refusal(false, dir / "f.tlk"),
                 "File \"" + (dir / "f.tlk") + "\" was not decrypted, because it is damaged: Invalid file format.");
+            EXPECT_EQ(RefusalOf([&] { return Check("secret", dir / "f.tlk"); }),
+                      "File \"" + (dir / "f.tlk") + "\" was not checked, because it is damaged: Invalid file format.");
+            EXPECT_EQ(RefusalOf([&] { return Rekey("secret", "new", dir / "f.tlk"); }),
+                      "File \"" + (dir / "f.tlk") + "\" was not rekeyed, because it is damaged: Invalid file format.");
         } else {
             EXPECT_EQ(Process(false, "secret", dir / "f.tlk"), pfWrongPassword);
+            EXPECT_EQ(Check("secret", dir / "f.tlk"), pfWrongPassword);
+            EXPECT_EQ(Rekey("secret", "new", dir / "f.tlk"), pfWrongPassword);
         }
         EXPECT_EQ(ReadAll(dir / "f.tlk"), container);
         EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.tlk"});
     }
+    // Without body blocks no plain byte is deciphered before the count, and
+    // the digest of nothing is an empty file's under any key: a wrong
+    // password there is no sign of damage. (A key whose count is 0 gives
+    // the empty contents, which are right.)
+    const std::string empty = HandMadeContainer("secret", "", std::string(8, '\0'), Md5Text(""));
+    for (const char* wrong : {"Secret", "secreT", "geheim", "x", "yy"}) {
+        SCOPED_TRACE(wrong);
+        for (const bool decrypt : {true, false}) {
+            WriteAll(dir / "e.tlk", empty);
+            const std::string outcome =
+                RefusalOf([&] { return decrypt ? Process(false, wrong, dir / "e.tlk") : Check(wrong, dir / "e.tlk"); });
+            EXPECT_TRUE(outcome == "outcome 2" || outcome == "outcome 0") << outcome;
+            unlink((dir / "e.tlk").c_str());
+            unlink((dir / "e").c_str());
+        }
+    }
+
     // The same hand-made file with a count of 7 opens: the helper is right.
     WriteAll(dir / "f.tlk", HandMadeContainer("secret", body, "abcdefg\x07", Md5Text(body + "abcdefg")));
     EXPECT_EQ(Process(false, "secret", dir / "f.tlk"), pfDone);
@@ -723,6 +753,173 @@ TEST_F(ContainerTest, AFileThatAnotherProgramHoldsOpenForWritingIsRefused) {
     EXPECT_NE(Refusal(true, dir / "a").find("another program has it open for writing"), std::string::npos);
     EXPECT_EQ(ReadAll(dir / "a"), before);
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a"});
+}
+
+// The times a check must leave as they were: the file's, its access time
+// included, and its folder's (whose access time the test's own listing
+// moves on).
+std::vector<int64_t> TimesOf(const std::string& path, bool access = true) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    std::vector<int64_t> times = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    if (access) times.insert(times.end(), {st.st_atim.tv_sec, st.st_atim.tv_nsec});
+    return times;
+}
+
+// A check deciphers and digests the whole file (past the digest thread's
+// first chunk here) and writes nothing: no working file appears, and
+// neither the file nor its folder gets a new time.
+TEST_F(ContainerTest, ACheckProvesTheFileAndWritesNothing) {
+    const std::string plain = test::RandomBytes(3 * 1024 * 1024 + 3);
+    const std::string path = MakeEncrypted("a", plain);
+    const std::string container = ReadAll(path);
+    const timespec old[2] = {{1577836800, 0}, {1577836800, 0}};  // atime = mtime: a read would move it on
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.path().c_str(), old, 0), 0);
+    const auto fileTimes = TimesOf(path);
+    const auto folderTimes = TimesOf(dir.path(), false);
+    std::set<std::vector<std::string>> namesWhileChecking;
+    observer.onPump = [&] { namesWhileChecking.insert(dir.Names()); };
+
+    log.lines.clear();
+    EXPECT_EQ(Check("secret", path), pfDone);
+    EXPECT_EQ(Check("Secret", path), pfWrongPassword);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"a.tlk is intact."});
+    EXPECT_EQ(namesWhileChecking, std::set<std::vector<std::string>>{{"a.tlk"}});
+    EXPECT_EQ(TimesOf(path), fileTimes);
+    EXPECT_EQ(TimesOf(dir.path(), false), folderTimes);
+    EXPECT_EQ(ReadAll(path), container);
+
+    // Contents that do not match their digest read as a wrong password, as
+    // when decrypting: the format cannot tell the two apart.
+    std::string altered = container;
+    altered[4096] = static_cast<char>(altered[4096] ^ 1);
+    WriteAll(path, altered);
+    EXPECT_EQ(Check("secret", path), pfWrongPassword);
+}
+
+// Checks share a file; a run that changes it does not.
+TEST_F(ContainerTest, ACheckSharesTheFileWithChecksOnly) {
+    const std::string path = MakeEncrypted("a", test::RandomBytes(3000));
+    {
+        File otherCheck = File::Open(path, File::Access::Read, FileShare::Read);
+        EXPECT_EQ(Check("secret", path), pfDone);
+    }
+    File otherRun = File::Open(path, File::Access::Read, FileShare::None);
+    EXPECT_EQ(RefusalOf([&] { return Check("secret", path); }),
+              "File \"" + path + "\" was not checked, because another run of Tarnlok is working on it.");
+}
+
+// Rekeying makes a new container under the same name: a fresh
+// initialisation block, the same stored digest and size, the original's
+// permissions; it opens with the new password and no longer with the old.
+// No plain byte is written on the way, not even to the working file.
+TEST_P(WorkingFileKindTest, ARekeyedFileOpensWithTheNewPasswordAlone) {
+    for (const size_t size : {size_t{0}, size_t{7}, size_t{5000}, size_t{3 * 1024 * 1024 + 3}}) {
+        SCOPED_TRACE(size);
+        const std::string plain = test::RandomBytes(size, static_cast<uint32_t>(size));
+        const std::string path = MakeEncrypted("f", plain, "old");
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+        const std::string before = ReadAll(path);
+        std::set<std::vector<std::string>> namesWhileWorking;
+        std::string plainSeen;
+        // Plain bytes written as they are would stand where the container
+        // has their cipher text, or where the plain file has them.
+        observer.onPump = [&] {
+            namesWhileWorking.insert(dir.Names());
+            const std::string working = ReadAll(dir / ".f.tlk.tarnlok-new");
+            for (size_t at = 0; at + 24 <= std::min(working.size(), plain.size()); at += 4096) {
+                if (working.compare(at, 16, plain, at, 16) == 0 || working.compare(at + 8, 16, plain, at, 16) == 0) {
+                    plainSeen = "plain bytes at " + std::to_string(at);
+                }
+            }
+        };
+        log.lines.clear();
+        EXPECT_EQ(Rekey("old", "new", path), pfDone);
+        observer.onPump = nullptr;
+        EXPECT_EQ(log.lines, std::vector<std::string>{"f.tlk rekeyed."});
+        EXPECT_EQ(plainSeen, "");
+        if (size >= 5000) {
+            using Names = std::vector<std::string>;
+            EXPECT_EQ(namesWhileWorking,
+                      (std::set<Names>{Unnamed() ? Names{"f.tlk"} : Names{".f.tlk.tarnlok-new", "f.tlk"}}));
+        }
+        EXPECT_EQ(dir.Names(), std::vector<std::string>{"f.tlk"});
+        const std::string after = ReadAll(path);
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_NE(after.substr(0, 8), before.substr(0, 8));
+        EXPECT_EQ(after.substr(after.size() - 48), before.substr(before.size() - 48));
+        EXPECT_EQ(test::ModeOf(path), 0640u);
+        EXPECT_EQ(Check("old", path), pfWrongPassword);
+        EXPECT_EQ(Process(false, "new", path), pfDone);
+        EXPECT_EQ(ReadAll(dir / "f"), plain);
+        unlink((dir / "f").c_str());
+    }
+}
+
+// A file that the old password does not open stays as it was, unless the
+// new one opens it already (a rekey that was stopped, run again); one that
+// cannot be rekeyed safely is refused.
+TEST_F(ContainerTest, RekeyLeavesWhatItCannotOpenOrMustNotTouchAsItWas) {
+    const std::string plain = test::RandomBytes(5000);
+    const std::string path = MakeEncrypted("a", plain, "old");
+    const std::string before = ReadAll(path);
+    log.lines.clear();
+    EXPECT_EQ(Rekey("wrong", "new", path), pfWrongPassword);
+    EXPECT_EQ(ReadAll(path), before);
+
+    ASSERT_EQ(Rekey("old", "new", path), pfDone);
+    const std::string rekeyed = ReadAll(path);
+    EXPECT_EQ(Rekey("old", "new", path), pfDone);
+    EXPECT_EQ(Rekey("old", "other", path), pfWrongPassword);
+    EXPECT_EQ(ReadAll(path), rekeyed);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"a.tlk rekeyed.", "a.tlk already has the new password."}));
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.tlk"});
+
+    // Its other names would keep the old password.
+    ASSERT_EQ(link(path.c_str(), (dir / "b.tlk").c_str()), 0);
+    EXPECT_EQ(RefusalOf([&] { return Rekey("new", "newer", path); }),
+              "File \"" + path +
+                  "\" was not rekeyed, because it has other names (hard links), which would still open with the old "
+                  "password.");
+    ASSERT_EQ(unlink((dir / "b.tlk").c_str()), 0);
+    {
+        File otherRun = File::Open(path, File::Access::Read, FileShare::Read);
+        EXPECT_EQ(RefusalOf([&] { return Rekey("new", "newer", path); }),
+                  "File \"" + path + "\" was not rekeyed, because another run of Tarnlok is working on it.");
+    }
+    EXPECT_EQ(ReadAll(path), rekeyed);
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.tlk"});
+}
+
+// The protocol of a kept name holds for rekeying: a file saved under the
+// name at the last moment is kept, and the rekey refused.
+TEST_P(WorkingFileKindTest, AFileChangedWhileItIsRekeyedIsKept) {
+    const std::string path = MakeEncrypted("a", test::RandomBytes(1088 * 1024), "old");
+    int pumps = 0;
+    observer.onPump = [&] {
+        if (++pumps == 5) WriteAll(path, "the editor's");
+    };
+    EXPECT_EQ(RefusalOf([&] { return Rekey("old", "new", path); }),
+              "File \"" + path +
+                  "\" was not rekeyed, because it changed while it was being rekeyed. It was left as it was; try "
+                  "again once nothing writes to it.");
+    EXPECT_EQ(ReadAll(path), "the editor's");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.tlk"});
+}
+
+TEST_F(SmallDiskTest, ARekeyNeedsRoomForASecondContainer) {
+    WriteAll(dir / "a.tlk", std::string(160 * 1024 - 48, 'c') + kMarker + std::string(32, 'D'));
+    std::string message;
+    try {
+        RekeyFile("old", "new", dir / "a.tlk", observer, log, digester, settings);
+    } catch (const EFileRefused& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, "File \"" + (dir / "a.tlk") +
+                           "\" was not rekeyed, because there is not enough free space in its folder: its new contents "
+                           "need 163840 bytes.");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.tlk"});
 }
 
 }  // namespace

@@ -89,6 +89,42 @@ TEST(TransformTest, RoundTripsEverySizeAcrossBlockAndBufferEdges) {
     }
 }
 
+// Deciphering under one key into an EncipheringStream under another gives
+// the cipher section of the same plain bytes under the second key, however
+// the writes cut the bytes (the transform writes whole chunks, then the
+// final block's few), and leaves the bytes it was given as they were.
+TEST(TransformTest, AnEncipheringStreamTakesDecipheredBytesToANewKey) {
+    for (size_t n : {0, 1, 7, 8, 9, 4097, 1024 * 1024 + 13, 3 * 1024 * 1024 + 8}) {
+        SCOPED_TRACE(n);
+        const std::string plain = test::RandomBytes(n, static_cast<uint32_t>(n));
+        const std::string section = Transform(plain, kKey, true);
+        MemoryStream source(section);
+        MemoryStream destination;
+        RecordingObserver observer;
+        {
+            EncipheringStream rekeyed(destination, kOtherKey);
+            EXPECT_TRUE(TransformStream(source, rekeyed, kKey, false, observer));
+            rekeyed.Finish();
+            EXPECT_EQ(rekeyed.Size(), n);
+        }
+        ASSERT_EQ(destination.data.size(), section.size());
+        EXPECT_NE(destination.data.substr(0, 8), section.substr(0, 8));
+        EXPECT_EQ(Transform(destination.data, kOtherKey, false), plain);
+
+        // In pieces of every length from 1 to 13 bytes.
+        MemoryStream pieces;
+        EncipheringStream direct(pieces, kOtherKey);
+        const std::string copy = plain;
+        for (size_t at = 0, length = 1; at < plain.size(); at += length, length = length % 13 + 1) {
+            direct.Write(copy.data() + at, std::min(length, plain.size() - at));
+        }
+        direct.Finish();
+        EXPECT_EQ(copy, plain);
+        EXPECT_EQ(Transform(pieces.data, kOtherKey, false), plain);
+        EXPECT_THROW(direct.Write("x", 1), FileError);
+    }
+}
+
 TEST(TransformTest, EachEncryptionStartsFromItsOwnInitialisationBlock) {
     const std::string plain(64, 'a');
     const std::string first = Transform(plain, kKey, true);

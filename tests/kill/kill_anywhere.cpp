@@ -5,20 +5,23 @@
 // the files are encrypted under names that decrypting keeps (one ending in
 // an upper-case .TLK, one without an extension), so that their decrypted
 // contents replace the encrypted ones under the one name; the test encrypts
-// them again whenever a run has decrypted them. Each run encrypts or
-// decrypts the files that are in one state, and is killed with SIGKILL at a
-// random moment or when it enters one chosen system call (strace -e inject).
-// After every run:
+// them again before each run that could decrypt them. Each run encrypts or
+// decrypts the files that are in one state, or gives the encrypted ones the
+// other of two passwords (rekey), and is killed with SIGKILL at a random
+// moment or when it enters one chosen system call (strace -e inject). After
+// every run:
 //   - each file is whole: under its plain name with its own bytes, or under
-//     its .tlk name as a container that decrypts to them (or both); a file
-//     of a kept name holds one or the other under it;
+//     its .tlk name as a container that decrypts to them under the password
+//     (during a rekey, under the old or the new one), or both; a file of a
+//     kept name holds one or the other under it;
 //   - the user's other files are untouched;
 //   - no permission is wider than the original's;
 //   - what the kill left beside the files is counted: it must have no wider
-//     permissions than the file and, when a working file of an encryption,
-//     hold no plain text.
+//     permissions than the file and, when a working file of an encryption
+//     or a rekey, hold no plain text.
 // Then the same command runs again, unkilled: afterwards every file it names
-// is finished (under its new name alone) and nothing else is left.
+// is finished (under its new name alone; rekeyed, under the new password
+// alone) and nothing else is left.
 //
 // Prints the figures and exits 1 when anything was lost, widened, left after
 // the second run, or not finished by it.
@@ -66,8 +69,11 @@ using test::ReadAll;
 using test::RecordingObserver;
 using test::WriteAll;
 
-constexpr char kPassword[] = "pw";
+// The containers have one of these passwords; a rekey gives them the other.
+const char* const kPasswords[2] = {"pw", "pw2"};
 constexpr mode_t kUserMode = 0640;
+
+enum class Action { Encrypt, Decrypt, Rekey };
 
 // The system calls a run is killed at; each counts its own entries.
 const char* const kSyscalls[] = {"openat",   "write",    "pread64",   "fsync", "fchmod", "fchown",    "linkat",
@@ -89,6 +95,7 @@ struct Options {
 
 struct Figures {
     int runs = 0;
+    int rekeys = 0;  // of the runs, those that gave the files a new password
     int kills = 0;
     int timedKills = 0;
     int syscallKills = 0;
@@ -96,7 +103,7 @@ struct Figures {
     int losses = 0;
     int widened = 0;
     int leftovers = 0;
-    int badLeftovers = 0;  // wider permissions, or plain text in a working file of an encryption
+    int badLeftovers = 0;  // wider permissions, or plain text in a working file of an encryption or a rekey
     int leftoversAfterRerun = 0;
     int unfinished = 0;  // files the second run did not finish
 };
@@ -104,30 +111,30 @@ struct Figures {
 struct UserFile {
     std::string name;
     std::string plain;
-    // Encrypted under `name` itself, which decrypting keeps: the container
-    // the test puts back under it once a run has decrypted it.
-    std::string kept = {};
+    // Encrypted under `name` itself, which decrypting keeps: its container
+    // under each of kPasswords, which the test puts back under the name.
+    std::vector<std::string> kept = {};
 };
 
-// The container of `plain` under the password, as the engine makes it.
-std::string Encrypted(const std::string& plain) {
+// The container of `plain` under `password`, as the engine makes it.
+std::string Encrypted(const std::string& plain, const char* password) {
     test::TempDir dir;
     WriteAll(dir / "f", plain);
     RecordingObserver observer;
     VectorResultLog log;
     Md5FileDigester digester;
-    if (ProcessFile(true, kPassword, dir / "f", observer, log, digester) != pfDone) std::abort();
+    if (ProcessFile(true, password, dir / "f", observer, log, digester) != pfDone) std::abort();
     return ReadAll(dir / "f.tlk");
 }
 
 // True when `container` is the encrypted form of `plain` under the password.
-bool Decrypts(const std::string& container, const std::string& plain) {
+bool Decrypts(const std::string& container, const std::string& plain, const char* password) {
     if (container.size() != plain.size() / 8 * 8 + 64) return false;
     const size_t cipherSize = container.size() - kTrailerSize;
     if (container.compare(cipherSize, kMarkerSize, kMarker) != 0) return false;
     if (container.compare(cipherSize + kMarkerSize, 32, test::Md5Text(plain)) != 0) return false;
     uint8_t key[16];
-    DeriveKey(key, 16, reinterpret_cast<const uint8_t*>(kPassword), std::strlen(kPassword));
+    DeriveKey(key, 16, reinterpret_cast<const uint8_t*>(password), std::strlen(password));
     MemoryStream source(container.substr(0, cipherSize));
     MemoryStream output;
     RecordingObserver observer;
@@ -146,7 +153,6 @@ public:
         folder_ = (options.folder.empty() ? root_ : options.folder) + "/files";
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directory(folder_);
-        WriteAll(root_ + "/password", std::string(kPassword) + "\n");
         std::filesystem::create_directory(root_ + "/config");
 
         std::vector<size_t> sizes = {0, 7, 8, 4099, 65536 + 5, 700 * 1024 + 3};
@@ -161,7 +167,7 @@ public:
         for (const char* name : {"kept A.TLK", "kept B"}) {
             const uint32_t seed = options.seed * 100 + uint32_t(files_.size());
             UserFile file{name, test::RandomBytes(65536 + 3, seed)};
-            file.kept = Encrypted(file.plain);
+            for (const char* password : kPasswords) file.kept.push_back(Encrypted(file.plain, password));
             files_.push_back(std::move(file));
         }
         EncryptKeptNames();
@@ -176,10 +182,12 @@ public:
     Figures Run() {
         // Full runs first: their length and their system calls set the
         // range of the kills.
-        durations_[true] = TimedRun(true);
-        counts_[false] = CountedRun(false);
-        counts_[true] = CountedRun(true);
-        durations_[false] = TimedRun(false);
+        durations_[Action::Encrypt] = TimedRun(Action::Encrypt);
+        counts_[Action::Decrypt] = CountedRun(Action::Decrypt);
+        counts_[Action::Encrypt] = CountedRun(Action::Encrypt);
+        counts_[Action::Rekey] = CountedRun(Action::Rekey);
+        durations_[Action::Rekey] = TimedRun(Action::Rekey);
+        durations_[Action::Decrypt] = TimedRun(Action::Decrypt);
         while (figures_.runs < options_.runs) KilledRun();
         return figures_;
     }
@@ -187,36 +195,59 @@ public:
 private:
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
 
-    // Puts the container back under each kept name that holds the plain
-    // contents, so that every decrypting run replaces them again.
+    const char* Password() const { return kPasswords[current_]; }
+    const char* OtherPassword() const { return kPasswords[1 - current_]; }
+
+    // Puts the container under the password back under each kept name that
+    // holds the plain contents (or the other password's container), so that
+    // every decrypting run replaces them again.
     void EncryptKeptNames() {
         for (const UserFile& f : files_) {
-            if (f.kept.empty() || (FileExists(Path(f.name)) && ReadAll(Path(f.name)) != f.plain)) continue;
-            WriteAll(Path(f.name), f.kept);
+            if (f.kept.empty() || !FileExists(Path(f.name))) continue;
+            const std::string contents = ReadAll(Path(f.name));
+            if (contents != f.plain && contents != f.kept[1 - current_]) continue;
+            WriteAll(Path(f.name), f.kept[current_]);
             chmod(Path(f.name).c_str(), kUserMode);
         }
     }
 
     // The files in the state that suits the action, in a random order; the
     // files of kept names are decrypted only.
-    std::vector<std::string> FilesFor(bool encrypt) {
+    std::vector<std::string> FilesFor(Action action) {
         std::vector<std::string> chosen;
         for (const UserFile& f : files_) {
             if (!f.kept.empty()) {
-                if (!encrypt && FileExists(Path(f.name))) chosen.push_back(Path(f.name));
+                if (action == Action::Decrypt && FileExists(Path(f.name))) chosen.push_back(Path(f.name));
                 continue;
             }
-            const std::string name = encrypt ? f.name : f.name + kEncryptedExtension;
+            const std::string name = action == Action::Encrypt ? f.name : f.name + kEncryptedExtension;
             if (FileExists(Path(name))) chosen.push_back(Path(name));
         }
         std::shuffle(chosen.begin(), chosen.end(), random_);
         return chosen;
     }
 
-    std::vector<std::string> CliArguments(bool encrypt, const std::vector<std::string>& files) const {
-        std::vector<std::string> args = {options_.cli, "--password-stdin", encrypt ? "encrypt" : "decrypt"};
+    static const char* Verb(Action action) {
+        return action == Action::Encrypt ? "encrypt" : action == Action::Decrypt ? "decrypt" : "rekey";
+    }
+
+    std::vector<std::string> CliArguments(Action action, const std::vector<std::string>& files) const {
+        std::vector<std::string> args = {options_.cli, "--password-stdin", Verb(action)};
         args.insert(args.end(), files.begin(), files.end());
         return args;
+    }
+
+    // What the command reads on its input: the password, or the old and the
+    // new one.
+    void WriteInput(Action action) const {
+        std::string input = std::string(Password()) + "\n";
+        if (action == Action::Rekey) input += std::string(OtherPassword()) + "\n";
+        WriteAll(root_ + "/password", input);
+    }
+
+    // A rekey that ran to its end gave every encrypted file the other password.
+    void Finished(Action action) {
+        if (action == Action::Rekey) current_ = 1 - current_;
     }
 
     // Starts the command with the password on its input; returns its id.
@@ -260,23 +291,27 @@ private:
         return args;
     }
 
-    double TimedRun(bool encrypt) {
+    double TimedRun(Action action) {
         EncryptKeptNames();
+        WriteInput(action);
         const auto start = std::chrono::steady_clock::now();
-        const int status = Wait(Start(Untraced(CliArguments(encrypt, FilesFor(encrypt)))));
+        const int status = Wait(Start(Untraced(CliArguments(action, FilesFor(action)))));
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        Check(encrypt, Killed(status));
+        Check(action, Killed(status));
+        Finished(action);
         return seconds;
     }
 
-    std::map<std::string, int> CountedRun(bool encrypt) {
+    std::map<std::string, int> CountedRun(Action action) {
         EncryptKeptNames();
         std::string all;
         for (const char* s : kSyscalls) all += (all.empty() ? "" : ",") + std::string(s);
-        std::vector<std::string> args = Traced(all, "", CliArguments(encrypt, FilesFor(encrypt)));
+        std::vector<std::string> args = Traced(all, "", CliArguments(action, FilesFor(action)));
         args[2] = root_ + "/count";
+        WriteInput(action);
         const int status = Wait(Start(args));
-        Check(encrypt, Killed(status));
+        Check(action, Killed(status));
+        Finished(action);
         std::map<std::string, int> counts;
         const std::string trace = ReadAll(root_ + "/count");
         size_t line = 0;
@@ -294,17 +329,22 @@ private:
 
     void KilledRun() {
         EncryptKeptNames();
-        // The action with files to work on; now and then the other one.
-        const size_t plain = FilesFor(true).size();
-        const size_t encrypted = FilesFor(false).size();
-        bool encrypt = plain > 0 && (encrypted == 0 || random_() % 2 == 0);
-        const std::vector<std::string> files = FilesFor(encrypt);
-        const std::vector<std::string> cli = CliArguments(encrypt, files);
+        // An action with files to work on: encrypting the plain ones, or
+        // decrypting or rekeying the encrypted ones.
+        std::vector<Action> candidates;
+        if (!FilesFor(Action::Encrypt).empty()) candidates.push_back(Action::Encrypt);
+        if (!FilesFor(Action::Decrypt).empty()) candidates.push_back(Action::Decrypt);
+        if (!FilesFor(Action::Rekey).empty()) candidates.push_back(Action::Rekey);
+        const Action action = candidates[random_() % candidates.size()];
+        if (action == Action::Rekey) ++figures_.rekeys;
+        const std::vector<std::string> files = FilesFor(action);
+        const std::vector<std::string> cli = CliArguments(action, files);
+        WriteInput(action);
 
         int status;
         if (random_() % 5 < 2) {
             // A random moment of the run, the start-up included.
-            const double seconds = std::uniform_real_distribution<double>(0, durations_[encrypt] * 1.1)(random_);
+            const double seconds = std::uniform_real_distribution<double>(0, durations_[action] * 1.1)(random_);
             const pid_t pid = Start(Untraced(cli));
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
             kill(pid, SIGKILL);
@@ -313,17 +353,18 @@ private:
         } else {
             // Entering the n-th call of one system call.
             std::vector<std::pair<std::string, int>> candidates;
-            for (const auto& [name, count] : counts_[encrypt]) candidates.emplace_back(name, count);
+            for (const auto& [name, count] : counts_[action]) candidates.emplace_back(name, count);
             const auto& [syscall, count] = candidates[random_() % candidates.size()];
             const int n = 1 + static_cast<int>(random_() % static_cast<unsigned>(count));
             const std::string inject = "inject=" + syscall + ":signal=KILL:when=" + std::to_string(n);
             status = Wait(Start(Traced(syscall, inject, cli)));
             if (Killed(status)) ++figures_.syscallKills;
         }
-        Check(encrypt, Killed(status));
+        Check(action, Killed(status));
         // The same command again finishes what the kill interrupted.
         Wait(Start(Untraced(cli)));
-        CheckFinished(encrypt, files);
+        CheckFinished(action, files);
+        Finished(action);
     }
 
     void Lost(const std::string& what) {
@@ -356,7 +397,7 @@ private:
         return known;
     }
 
-    void Check(bool encrypt, bool killed) {
+    void Check(Action action, bool killed) {
         ++figures_.runs;
         if (killed) ++figures_.kills;
         for (const UserFile& f : files_) {
@@ -376,16 +417,18 @@ private:
             const int lossesBefore = figures_.losses;
             if (!hasPlain && !hasEncrypted) Lost("\"" + f.name + "\" is gone under both names");
             if (hasPlain && ReadAll(Path(f.name)) != f.plain) Lost("\"" + f.name + "\" does not hold its contents");
-            if (hasEncrypted && !Decrypts(ReadAll(Path(encryptedName)), f.plain)) {
-                Lost("\"" + encryptedName + "\" does not decrypt to the contents of \"" + f.name + "\"");
+            if (hasEncrypted) {
+                // A rekey leaves each container under the old password or the new one.
+                const std::string container = ReadAll(Path(encryptedName));
+                if (!Decrypts(container, f.plain, Password()) &&
+                    !(action == Action::Rekey && Decrypts(container, f.plain, OtherPassword()))) {
+                    Lost("\"" + encryptedName + "\" does not decrypt to the contents of \"" + f.name + "\"");
+                }
             }
             CheckMode(f.name);
             CheckMode(encryptedName);
             if (figures_.losses != lossesBefore) {
-                // Put it back, so that the next runs count their own losses.
-                unlink(Path(encryptedName).c_str());
-                WriteAll(Path(f.name), f.plain);
-                chmod(Path(f.name).c_str(), kUserMode);
+                PutBack(f);
             } else if (hasPlain && hasEncrypted) {
                 ++figures_.bothNames;
             }
@@ -401,12 +444,18 @@ private:
             struct stat st{};
             lstat(entry.path().c_str(), &st);
             bool bad = (st.st_mode & 07777 & ~userMode_) != 0;
-            // A working file of an encryption holds cipher text only; a file
-            // moved aside is the user's own.
-            if (encrypt && name.find(".tarnlok-new") != std::string::npos) {
+            // A working file of an encryption or a rekey holds cipher text
+            // only (plain bytes would stand at its start, or after the
+            // initialisation block); a file moved aside is the user's own.
+            if (action != Action::Decrypt && name.find(".tarnlok-new") != std::string::npos) {
                 const std::string left = ReadAll(entry.path().string());
                 for (const UserFile& f : files_) {
-                    if (f.plain.size() >= 64 && left.size() >= 64 && left.compare(0, 64, f.plain, 0, 64) == 0) bad = true;
+                    for (const size_t at : {0, 8}) {
+                        if (f.plain.size() >= 64 && left.size() >= at + 64 &&
+                            left.compare(at, 64, f.plain, 0, 64) == 0) {
+                            bad = true;
+                        }
+                    }
                 }
             }
             if (bad) ++figures_.badLeftovers;
@@ -420,25 +469,31 @@ private:
 
     // A file of a kept name: under it, its plain contents or their container.
     void CheckKept(const UserFile& f) {
-        const std::string contents = ReadAll(Path(f.name));
         if (!FileExists(Path(f.name))) {
             Lost("\"" + f.name + "\" is gone");
-        } else if (contents != f.plain && !Decrypts(contents, f.plain)) {
+        } else if (const std::string contents = ReadAll(Path(f.name));
+                   contents != f.plain && !Decrypts(contents, f.plain, Password())) {
             Lost("\"" + f.name + "\" holds neither its contents nor their container");
         } else {
             CheckMode(f.name);
             return;
         }
-        // Put it back, so that the next runs count their own losses.
-        WriteAll(Path(f.name), f.kept);
+        PutBack(f);
+    }
+
+    // Puts a user's file back in its plain state, so that the next runs
+    // count their own losses and start from one state.
+    void PutBack(const UserFile& f) {
+        unlink(Path(f.name + kEncryptedExtension).c_str());
+        WriteAll(Path(f.name), f.plain);
         chmod(Path(f.name).c_str(), kUserMode);
     }
 
     // After the same command ran again: every file it named is under its new
-    // name alone, whole, and nothing else is in the folder; a kept name holds
-    // the plain contents.
-    void CheckFinished(bool encrypt, const std::vector<std::string>& files) {
-        Check(encrypt, false);
+    // name alone, whole (rekeyed: under the new password alone), and nothing
+    // else is in the folder; a kept name holds the plain contents.
+    void CheckFinished(Action action, const std::vector<std::string>& files) {
+        Check(action, false);
         --figures_.runs;
         for (const std::string& path : files) {
             const std::string name = path.substr(folder_.size() + 1);
@@ -448,16 +503,26 @@ private:
                 if (ReadAll(path) != kept->plain) {
                     ++figures_.unfinished;
                     std::fprintf(stderr, "run %d: the second run did not finish \"%s\"\n", figures_.runs, name.c_str());
+                    PutBack(*kept);
                 }
                 continue;
             }
+            const bool encrypt = action == Action::Encrypt;
             const std::string plain = encrypt ? name : name.substr(0, name.size() - 4);
-            const std::string done = encrypt ? name + kEncryptedExtension : plain;
-            const std::string old = encrypt ? plain : name;
-            if (!FileExists(Path(done)) || FileExists(Path(old))) {
+            const std::string done = encrypt ? name + kEncryptedExtension : action == Action::Decrypt ? plain : name;
+            const std::string old = encrypt ? plain : action == Action::Decrypt ? name : plain;
+            bool finished = FileExists(Path(done)) && !FileExists(Path(old));
+            if (finished && action == Action::Rekey) {
+                for (const UserFile& f : files_) {
+                    if (f.name == plain) finished = Decrypts(ReadAll(Path(done)), f.plain, OtherPassword());
+                }
+            }
+            if (!finished) {
                 ++figures_.unfinished;
                 std::fprintf(stderr, "run %d: the second run did not finish \"%s\"\n", figures_.runs, name.c_str());
-                if (FileExists(Path(old))) unlink(Path(done).c_str());  // the next runs start from one state
+                for (const UserFile& f : files_) {
+                    if (f.name == plain) PutBack(f);
+                }
             }
         }
         const std::set<std::string> known = KnownNames();
@@ -478,8 +543,9 @@ private:
     std::vector<UserFile> files_;
     mode_t userMode_ = kUserMode;
     std::map<std::string, std::string> bystanders_;
-    std::map<bool, double> durations_;
-    std::map<bool, std::map<std::string, int>> counts_;
+    std::map<Action, double> durations_;
+    std::map<Action, std::map<std::string, int>> counts_;
+    int current_ = 0;  // which of kPasswords the containers have
     Figures figures_;
 };
 
@@ -527,15 +593,15 @@ int main(int argc, char** argv) {
     KillRun run(options);
     const Figures f = run.Run();
     std::printf(
-        "%s%s, seed %u: %d runs, %d killed (%d at a random moment, %d at a system call), "
+        "%s%s, seed %u: %d runs (%d rekeying), %d killed (%d at a random moment, %d at a system call), "
         "%d left with both names, %d losses, %d wider permissions, %d leftovers after the kill (%d holding "
         "what they must not), %d leftovers and %d unfinished files after the same command again\n",
         options.named            ? "named working files"
         : options.folder.empty() ? "unnamed working files"
                                  : "working files",
-        options.folder.empty() ? "" : (" in " + options.folder).c_str(), options.seed, f.runs, f.kills, f.timedKills,
-        f.syscallKills, f.bothNames, f.losses, f.widened, f.leftovers, f.badLeftovers, f.leftoversAfterRerun,
-        f.unfinished);
+        options.folder.empty() ? "" : (" in " + options.folder).c_str(), options.seed, f.runs, f.rekeys, f.kills,
+        f.timedKills, f.syscallKills, f.bothNames, f.losses, f.widened, f.leftovers, f.badLeftovers,
+        f.leftoversAfterRerun, f.unfinished);
     const bool failed =
         f.losses > 0 || f.widened > 0 || f.badLeftovers > 0 || f.leftoversAfterRerun > 0 || f.unfinished > 0;
     return failed ? 1 : 0;
