@@ -535,7 +535,7 @@ TEST(CliTest, AStoppedRekeyLeavesTheCurrentFileAsItWas) {
     for (int i = 0; i < 20000 && ReadAll(dir / ".out").empty(); ++i) usleep(1000);  // a.tlk is done
     kill(pid, SIGTERM);
     const Result r = FinishCli(dir, pid);
-    EXPECT_EQ(r.status, 128 + SIGTERM);
+    EXPECT_EQ(r.status, KilledBy(SIGTERM));
     EXPECT_EQ(r.out, "a.tlk rekeyed.\n");
     EXPECT_EQ(r.err, "tarnlok-cli: Stopped by SIGTERM. File \"" + (dir / "big.tlk") +
                          "\" and the file after it are unchanged.\n");
@@ -818,7 +818,10 @@ TEST(CliTest, TheDiskHasTheNewNameBeforeTheOldOneGoes) {
             while (quote != std::string::npos) {
                 const size_t end = line.find('"', quote + 1);
                 if (end == std::string::npos) break;
-                if (end > quote + 1) text += " " + line.substr(quote + 1, end - quote - 1);
+                const std::string name = line.substr(quote + 1, end - quote - 1);
+                // A descriptor's name in /proc (linked without the privilege
+                // to link the descriptor itself) stands for the descriptor.
+                if (!name.empty() && name.rfind("/proc/self/fd/", 0) != 0) text += " " + name;
                 quote = line.find('"', end + 1);
             }
             calls.push_back(text);

@@ -168,9 +168,10 @@ public:
             const uint32_t seed = options.seed * 100 + uint32_t(files_.size());
             UserFile file{name, test::RandomBytes(65536 + 3, seed)};
             for (const char* password : kPasswords) file.kept.push_back(Encrypted(file.plain, password));
+            WriteAll(Path(file.name), file.kept[0]);
+            chmod(Path(file.name).c_str(), kUserMode);
             files_.push_back(std::move(file));
         }
-        EncryptKeptNames();
         // A file system without permissions (FAT, exFAT) gives every file
         // its own fixed ones.
         userMode_ = test::ModeOf(Path(files_[0].name));
