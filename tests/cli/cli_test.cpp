@@ -261,7 +261,7 @@ TEST(CliTest, PasswordsTheFormatCannotCarryAreRefused) {
     for (const auto& [password, message] : std::vector<std::pair<std::string, std::string>>{
              {"\xCE\xA9mega\n", "The password holds a character that has no Windows-1252 byte"},
              {"caf\xE9\n", "The password is not valid UTF-8 text"},
-             {"del\x7F" "ete\n", "The password holds a control character"}}) {
+             {"del\177ete\n", "The password holds a control character"}}) {
         const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.input = password});
         EXPECT_EQ(r.err.rfind("tarnlok-cli: " + message, 0), 0u) << r.err;
     }
@@ -767,9 +767,8 @@ TEST(CliTest, ANameTakenAtTheLastMomentIsNeverReplaced) {
         TempDir dir;
         const std::string plain = test::RandomBytes(5000);
         WriteAll(dir / "x", plain);
-        const Result r = RunHeldAtTheLastMoment(
-            dir, {"--password-stdin", "encrypt", "x"}, dir / ".x.tlk.tarnlok-new",
-            [&] { WriteAll(dir / "x.tlk", "someone else's"); }, {"fsync", faults});
+        const Result r = RunHeldAtTheLastMoment(dir, {"--password-stdin", "encrypt", "x"}, dir / ".x.tlk.tarnlok-new",
+                                                [&] { WriteAll(dir / "x.tlk", "someone else's"); }, {"fsync", faults});
         EXPECT_EQ(r.status, 3) << r.err;
         EXPECT_EQ(r.err, "tarnlok-cli: File \"" + (dir / "x") + "\" was not encrypted, because \"" + (dir / "x.tlk") +
                              "\" already exists. Rename or move one of the two and try again.\n");
@@ -826,9 +825,9 @@ TEST(CliTest, TheDiskHasTheNewNameBeforeTheOldOneGoes) {
             }
             calls.push_back(text);
         }
-        EXPECT_EQ(calls, (std::vector<std::string>{"flush a file", c.named, "flush the folder",
-                                                   "renameat2 x .x.tarnlok-old", "unlinkat .x.tarnlok-old",
-                                                   "flush the folder"}));
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"flush a file", c.named, "flush the folder", "renameat2 x .x.tarnlok-old",
+                                            "unlinkat .x.tarnlok-old", "flush the folder"}));
         EXPECT_EQ(ReadAll(dir / "x.tlk").size(), 64u);
     }
 }

@@ -283,8 +283,10 @@ TEST_P(ForeignFsTest, AnEditorSaveAtTheLastMomentIsKept) {
     ASSERT_EQ(rename(At("x.tlk").c_str(), At("C.TLK").c_str()), 0);
     // Held as it flushes the new contents, right before the last checks.
     Result r;
-    std::thread run(
-        [&] { r = Cli(folder_, "decrypt C.TLK", "strace -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=700000:when=1"); });
+    std::thread run([&] {
+        r = Cli(folder_, "decrypt C.TLK",
+                "strace -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=700000:when=1");
+    });
     for (int i = 0; i < 20000 && !std::filesystem::exists(At(".C.TLK.tarnlok-new")); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -369,7 +369,8 @@ TEST_P(WorkingFileKindTest, AFileChangedMeanwhileIsRefused) {
     const Change changes[] = {
         {"appended", [](const std::string& p) { std::ofstream(p, std::ios::app | std::ios::binary) << "more"; }},
         {"cut", [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 1000), 0); }},
-        {"replaced", [&](const std::string& p) {
+        {"replaced",
+         [&](const std::string& p) {
              WriteAll(dir / "other", "other");
              ASSERT_EQ(rename((dir / "other").c_str(), p.c_str()), 0);
          }},
