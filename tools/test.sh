@@ -19,9 +19,12 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 # binary lacks the hardening of Debian's builds or keeps a section that
 # stripping drops. cpack must leave the build folder as it was.
 rm -f build/tarnlok_*.deb
-find build -path build/_CPack_Packages -prune -o -print | sort >build/.before-cpack
+# (The list itself is left out: whether find sees it depends on when the
+# shell creates it.)
+listed() { find build \( -path build/_CPack_Packages -o -path build/.before-cpack \) -prune -o -print | sort; }
+listed >build/.before-cpack
 (cd build && cpack -G DEB)
-find build -path build/_CPack_Packages -prune -o -print | sort | grep -vx 'build/tarnlok_.*\.deb' |
+listed | grep -vx 'build/tarnlok_.*\.deb' |
   diff build/.before-cpack - || { echo "cpack left the files above in the build folder" >&2; exit 1; }
 rm build/.before-cpack
 deb=$(echo build/tarnlok_*.deb)
