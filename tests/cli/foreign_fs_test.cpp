@@ -285,7 +285,9 @@ TEST_P(ForeignFsTest, AnEditorSaveAtTheLastMomentIsKept) {
     Result r;
     std::thread run([&] {
         r = Cli(folder_, "decrypt C.TLK",
-                "strace -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=700000:when=1");
+                // (The leak check of a sanitizer build cannot run under ptrace.)
+                "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=fsync -e "
+                "inject=fsync:delay_enter=700000:when=1");
     });
     for (int i = 0; i < 20000 && !std::filesystem::exists(At(".C.TLK.tarnlok-new")); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
