@@ -11,12 +11,16 @@
 #include "tests/support/files.h"
 #include "tests/support/memory.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -64,13 +68,34 @@ private:
 
 std::string Unmasked(const std::string& masked) { return Masked(masked.data(), masked.size()); }
 
+// A copy freed unwiped is soon handed out again and written over, and then
+// no search of the memory finds it: while a watch is on, each block given
+// back to the heap is searched for the watched (masked) text first.
+std::atomic<const std::string*> watched{nullptr};
+std::atomic<int> freedUnwiped{0};
+
+void SearchFreed(void* block) {
+    const std::string* text = watched.load();
+    if (text == nullptr || block == nullptr) return;
+    const auto* bytes = static_cast<const unsigned char*>(block);
+    const size_t size = malloc_usable_size(block);
+    for (size_t at = 0; at + text->size() <= size; ++at) {
+        size_t same = 0;
+        while (same < text->size() && (bytes[at + same] ^ kMask) == static_cast<unsigned char>((*text)[same])) ++same;
+        if (same == text->size()) {
+            ++freedUnwiped;
+            return;
+        }
+    }
+}
+
 // Each step that handles a secret is run on a stack of the test's own, and
 // the process's memory is searched right after it.
 TEST(EngineSecretsTest, NoCopyOfThePasswordTheKeyOrTheKeySchedulesIsLeftOnceTheyAreDone) {
     // Characters that cannot occur by chance, kept masked: the test holds no
-    // plain copy of its own. Fifteen of them: a copy made in a string on a
-    // stack lies in the string itself and stays there.
-    const std::string password = Masked("Tq7#Zw!9kR%xLm2", 15);
+    // plain copy of its own. More than a string holds in itself: a copy of
+    // it is made on the heap, where the watch sees it freed.
+    const std::string password = Masked("Tq7#Zw!9kR%xLm2;Hv4&Np@8sJ^cWe5*Gy0(Bd", 38);
     OwnStack stack;
 
     // The key derivation leaves nothing of the key it derived.
@@ -111,7 +136,8 @@ TEST(EngineSecretsTest, NoCopyOfThePasswordTheKeyOrTheKeySchedulesIsLeftOnceThey
     stack.Wipe();
 
     // A file encrypted and decrypted by a run leaves nothing of the password
-    // or the key; the search finds a copy that is there.
+    // or the key, and frees no copy of the password unwiped; the search
+    // finds a copy that is there.
     test::TempDir dir;
     test::WriteAll(dir / "a", contents);
     stack.Run([&] {
@@ -121,11 +147,14 @@ TEST(EngineSecretsTest, NoCopyOfThePasswordTheKeyOrTheKeySchedulesIsLeftOnceThey
         VectorResultLog log;
         test::RecordingMessages messages;
         Md5FileDigester digester;
+        watched = &password;
         RunBatch({dir / "a"}, true, plain, observer, log, messages, digester);
         RunBatch({dir / "a.tlk"}, false, plain, observer, log, messages, digester);
+        watched = nullptr;
         EXPECT_EQ(log.lines, (std::vector<std::string>{"a.tlk decrypted."}));
         Wipe(plain);
     });
+    EXPECT_EQ(freedUnwiped.load(), 0) << "copies of the password freed unwiped";
     EXPECT_EQ(test::ReadAll(dir / "a"), contents);
     EXPECT_EQ(test::CountInProcessMemory({password, key}, kMask), 0u) << "the run";
     stack.Wipe();
@@ -133,3 +162,17 @@ TEST(EngineSecretsTest, NoCopyOfThePasswordTheKeyOrTheKeySchedulesIsLeftOnceThey
 
 }  // namespace
 }  // namespace tarnlok
+
+// The heap's entry points of this program, for the watch above.
+void* operator new(std::size_t size) {
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept {
+    tarnlok::SearchFreed(block);
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    tarnlok::SearchFreed(block);
+    std::free(block);
+}
