@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -140,14 +141,19 @@ TEST_F(ContainerTest, WrongPasswordsAndAlteredDigestsLeaveTheFileAlone) {
     EXPECT_EQ(Process(false, "Secret", path), pfWrongPassword);
     EXPECT_EQ(ReadAll(path), before);
 
-    // One digest letter in lower case: the texts are compared with case.
-    std::string altered = before;
-    const size_t letter = altered.find_first_of("ABCDEF", altered.size() - 32);
+    // One digest letter in lower case (the texts are compared with case), or
+    // the very last character another digit.
+    std::string lowered = before;
+    const size_t letter = lowered.find_first_of("ABCDEF", lowered.size() - 32);
     ASSERT_NE(letter, std::string::npos);
-    altered[letter] = static_cast<char>(altered[letter] + ('a' - 'A'));
-    WriteAll(path, altered);
-    EXPECT_EQ(Process(false, "secret", path), pfWrongPassword);
-    EXPECT_EQ(ReadAll(path), altered);
+    lowered[letter] = static_cast<char>(lowered[letter] + ('a' - 'A'));
+    std::string lastChanged = before;
+    lastChanged.back() = lastChanged.back() == '0' ? '1' : '0';
+    for (const std::string& altered : {lowered, lastChanged}) {
+        WriteAll(path, altered);
+        EXPECT_EQ(Process(false, "secret", path), pfWrongPassword);
+        EXPECT_EQ(ReadAll(path), altered);
+    }
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.tlk"});
     EXPECT_EQ(log.lines.size(), 1u);  // only the encryption
 }
@@ -180,6 +186,7 @@ TEST_F(ContainerTest, SignatureNeedsMoreThanTheTrailer) {
         {std::string(15, 'x') + trailer, true},  // 63 bytes
         {std::string(100, 'x'), false},
         {"x" + std::string("Tarnlok10$151274") + std::string(32, 'A'), false},  // case matters
+        {"x" + std::string("tarnlok10$151275") + std::string(32, 'A'), false},  // to the last byte
     };
     for (const Case& c : cases) {
         WriteAll(dir / "f", c.contents);
@@ -398,16 +405,25 @@ TEST_P(WorkingFileKindTest, AFileChangedMeanwhileIsRefused) {
     const Change changes[] = {
         {"appended", [](const std::string& p) { std::ofstream(p, std::ios::app | std::ios::binary) << "more"; }},
         {"cut", [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 1000), 0); }},
-        {"replaced", [&](const std::string& p) {
+        {"replaced",
+         [&](const std::string& p) {
              WriteAll(dir / "other", "other");
              ASSERT_EQ(rename((dir / "other").c_str(), p.c_str()), 0);
          }},
+        // Bytes already read, overwritten: only the file's times tell.
+        {"rewritten in place, same size",
+         [](const std::string& p) { std::fstream(p, std::ios::in | std::ios::out | std::ios::binary) << "other"; }},
     };
     for (const bool encrypt : {true, false}) {
         for (const Change& change : changes) {
             SCOPED_TRACE(std::string(encrypt ? "encrypt, " : "decrypt, ") + change.what);
             const std::string path = dir / (encrypt ? "a" : "a.tlk");
             WriteAll(path, encrypt ? plain : encrypted);
+            // Made an hour ago: a change moves its time on, even within one
+            // tick of the system's clock.
+            const timespec hourAgo{time(nullptr) - 3600, 0};
+            const timespec times[2] = {hourAgo, hourAgo};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
             int pumps = 0;
             std::string changed;
             observer.onPump = [&] {

@@ -196,6 +196,15 @@ TEST(FileTest, OwnerAndModeAreCarriedOver) {
     File file = File::CreateNew(dir / "f", FileShare::None);
     file.CopyOwnership(FileOwnership{getuid(), getgid(), 0640});
     EXPECT_EQ(test::ModeOf(dir / "f"), 0640u);
+
+    // A group the user is not in (root's) can be given by root alone; an
+    // ordinary user's file stays in its own group, whose members then get
+    // no more than everybody else had.
+    File other = File::CreateNew(dir / "g", FileShare::None);
+    other.CopyOwnership(FileOwnership{getuid(), 0, 0664});
+    const bool mayGive = geteuid() == 0 || group_member(0) != 0;
+    EXPECT_EQ(StatusOf(dir / "g")->ownership.group, mayGive ? 0u : getegid());
+    EXPECT_EQ(test::ModeOf(dir / "g"), mayGive ? 0664u : 0644u);
 }
 
 }  // namespace
