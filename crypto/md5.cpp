@@ -41,8 +41,8 @@ void Transform(uint32_t state[4], const uint8_t* data, size_t blocks) {
     uint32_t b = state[1];
     uint32_t c = state[2];
     uint32_t d = state[3];
+    uint32_t x[16];  // the message block: plain text, wiped once all are done
     for (; blocks > 0; --blocks, data += 64) {
-        uint32_t x[16];
         for (int i = 0; i < 16; ++i) x[i] = LoadLittleEndian(data + 4 * i);
         const uint32_t aa = a, bb = b, cc = c, dd = d;
 #include "crypto/md5_steps.inc"
@@ -51,6 +51,7 @@ void Transform(uint32_t state[4], const uint8_t* data, size_t blocks) {
         c += cc;
         d += dd;
     }
+    WipeBytes(x, sizeof x);
     state[0] = a;
     state[1] = b;
     state[2] = c;
