@@ -71,6 +71,15 @@ private:
     T object_;
 };
 
+// Wipes the stack below the caller, as deep as `bytes`: what the calls made
+// before left there (a block of plain text a compression function copied,
+// values spilled from registers). A thread calls it before it ends, since a
+// finished thread's stack is kept for the next thread as it was.
+[[gnu::noinline]] inline void WipeStackBelow(size_t bytes = 64 * 1024) {
+    auto* area = static_cast<uint8_t*>(__builtin_alloca(bytes));
+    WipeBytes(area, bytes);
+}
+
 // Bytes on the heap that may hold plain text or key material: wiped before
 // they are freed or given up for a larger block. Contents start undefined.
 class WipedBuffer {
