@@ -289,6 +289,19 @@ void ReplaceInPlace(Job& job, WorkingFile& working) {
     }
 }
 
+// Gives the new contents their new name, which must still be free, then
+// removes the old name once it is proven to be the file that was read.
+void PlaceUnderNewName(Job& job, WorkingFile& working, const std::string& finalName) {
+    bool placed = false;
+    try {
+        placed = working.Place();
+    } catch (const FileError& e) {
+        throw ReplaceFailed(e);
+    }
+    if (!placed) throw NameTaken(job.errand, job.path, job.folder, finalName);
+    RemoveOldName(job, [&] { working.Unplace(); });
+}
+
 // True when the file under `otherName` is what a run killed between the
 // new name and the removal of the old one left: a complete container whose
 // stored digest is the digest of the plain file and which decrypts under
@@ -363,14 +376,7 @@ ProcessOutcome Encrypt(Job& job) {
     working.Write(digest.data(), digest.size());
     working.Finish(job.original.ownership);
     LastChecks(job);
-    bool placed = false;
-    try {
-        placed = working.Place();
-    } catch (const FileError& e) {
-        throw ReplaceFailed(e);
-    }
-    if (!placed) throw NameTaken(job.errand, job.path, job.folder, finalName);
-    RemoveOldName(job, [&] { working.Unplace(); });
+    PlaceUnderNewName(job, working, finalName);
     return pfDone;
 }
 
@@ -446,14 +452,7 @@ ProcessOutcome Decrypt(Job& job) {
         ReplaceInPlace(job, working);
         return pfDone;
     }
-    bool placed = false;
-    try {
-        placed = working.Place();
-    } catch (const FileError& e) {
-        throw ReplaceFailed(e);
-    }
-    if (!placed) throw NameTaken(job.errand, job.path, job.folder, finalName);
-    RemoveOldName(job, [&] { working.Unplace(); });
+    PlaceUnderNewName(job, working, finalName);
     return pfDone;
 }
 

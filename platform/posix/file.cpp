@@ -310,16 +310,6 @@ void File::CopyOwnership(const FileOwnership& original) {
     if (fchmod(fd_, mode) != 0 && !NotKept(errno)) throw FileError(kWriteError, errno);
 }
 
-bool FileExists(const std::string& path) { return StatusOf(path).has_value(); }
-
-size_t FileSection::Read(void* buffer, size_t count) {
-    if (position_ >= length_) return 0;
-    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, length_ - position_));
-    const size_t n = file_.ReadAt(position_, buffer, wanted);
-    position_ += n;
-    return n;
-}
-
 void FileSection::Write(const void*, size_t) { throw FileError(kWriteError, EBADF); }
 
 bool SystemRandomBytes(void* buffer, size_t count) {
