@@ -6,6 +6,10 @@
 
 namespace tarnlok {
 
+void File::ReadExact(void* buffer, size_t count) {
+    if (Read(buffer, count) != count) throw FileError(kReadError);
+}
+
 bool FileExists(const std::string& path) { return StatusOf(path).has_value(); }
 
 size_t FileSection::Read(void* buffer, size_t count) {

@@ -140,6 +140,9 @@ public:
 
 class Folder;
 
+// The message of a read that failed or ended early.
+inline constexpr const char* kReadError = "Stream read error";
+
 class File : public Stream {
 public:
     enum class Access { Read, ReadWrite };

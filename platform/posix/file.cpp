@@ -21,7 +21,6 @@ namespace tarnlok {
 
 namespace {
 
-constexpr const char* kReadError = "Stream read error";
 constexpr const char* kWriteError = "Stream write error";
 
 // Takes the advisory lock that stands for the sharing mode; false (errno set)
@@ -243,10 +242,6 @@ size_t File::ReadAt(uint64_t offset, void* buffer, size_t count) {
         done += static_cast<size_t>(n);
     }
     return done;
-}
-
-void File::ReadExact(void* buffer, size_t count) {
-    if (Read(buffer, count) != count) throw FileError(kReadError);
 }
 
 void File::Write(const void* buffer, size_t count) {

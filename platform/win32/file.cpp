@@ -16,7 +16,6 @@ using namespace win32;
 
 namespace {
 
-constexpr const char* kReadError = "Stream read error";
 constexpr const char* kWriteError = "Stream write error";
 
 // The most one ReadFile or WriteFile call moves.
@@ -264,10 +263,6 @@ size_t File::ReadAt(uint64_t offset, void* buffer, size_t count) {
         done += got;
     }
     return done;
-}
-
-void File::ReadExact(void* buffer, size_t count) {
-    if (Read(buffer, count) != count) throw FileError(kReadError);
 }
 
 void File::Write(const void* buffer, size_t count) {
