@@ -887,7 +887,12 @@ TEST_P(WorkingFileKindTest, ARekeyedFileOpensWithTheNewPasswordAlone) {
         EXPECT_NE(after.substr(0, 8), before.substr(0, 8));
         EXPECT_EQ(after.substr(after.size() - 48), before.substr(before.size() - 48));
         EXPECT_EQ(test::ModeOf(path), 0640u);
-        EXPECT_EQ(Check("old", path), pfWrongPassword);
+        // An empty file's container is its final block alone: a wrong key
+        // reads a count byte of 0 to 7 from it in 8 of 256 fresh
+        // initialisation blocks, and the digest of nothing then matches.
+        if (size > 0) {
+            EXPECT_EQ(Check("old", path), pfWrongPassword);
+        }
         EXPECT_EQ(Process(false, "new", path), pfDone);
         EXPECT_EQ(ReadAll(dir / "f"), plain);
         unlink((dir / "f").c_str());
