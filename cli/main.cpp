@@ -188,31 +188,37 @@ public:
     bool failurePending = false;
 };
 
+// What became of a file that was done, after its name.
+const char* DoneWords(const FileReport& report) {
+    if (report.outcome == FileOutcome::AlreadyDone) return " already has the new password.";
+    switch (report.errand) {
+    case Errand::Encrypt: return " encrypted.";
+    case Errand::Decrypt: return " decrypted.";
+    case Errand::Check: return " is intact.";
+    case Errand::Rekey: return " rekeyed.";
+    }
+    return ".";
+}
+
 // Result lines go to standard output as the files are done, each naming the
-// file as it was given on the command line (the engine's line begins with
-// the name without its folder), quoted where it would not stay on one line.
-// A wrong password is told as its file ends.
+// file as it was given on the command line, quoted where it would not stay
+// on one line. A wrong password is told as its file ends. The lines are
+// made here from each file's report; the window's texts are not read.
 class StdoutLog : public ResultLog {
 public:
-    // `files` are the paths worked on, `given` the same files as given.
-    StdoutLog(RunProgress& progress, StderrMessages& messages, const std::vector<std::string>& files,
-              const std::vector<std::string>& given, Errand errand, bool quiet)
-        : progress_(progress), messages_(messages), files_(files), given_(given), errand_(errand), quiet_(quiet) {}
+    // `given`: the files worked on, as they were given.
+    StdoutLog(RunProgress& progress, StderrMessages& messages, const std::vector<std::string>& given, Errand errand,
+              bool quiet)
+        : progress_(progress), messages_(messages), given_(given), errand_(errand), quiet_(quiet) {}
     void Clear() override {}
-    void Append(const std::string& line) override {
-        progress_.FileFinished();
-        if (quiet_) return;
-        const long k = progress_.CurrentFile();
-        if (k >= 0 && static_cast<size_t>(k) < files_.size()) {
-            const std::string name = BaseName(files_[static_cast<size_t>(k)]);
-            if (line.size() > name.size() && line.compare(0, name.size(), name) == 0 && line[name.size()] == ' ') {
-                TheConsole().Write(QuoteName(given_[static_cast<size_t>(k)]) + line.substr(name.size()) + "\n");
-                return;
+    void Append(const std::string&) override {}
+    void FileEnded(const FileReport& report) override {
+        if (report.outcome == FileOutcome::Done || report.outcome == FileOutcome::AlreadyDone) {
+            progress_.FileFinished();
+            if (!quiet_ && report.index < given_.size()) {
+                TheConsole().Write(QuoteName(given_[report.index]) + DoneWords(report) + "\n");
             }
         }
-        TheConsole().Write(QuoteName(line) + "\n");
-    }
-    void FileEnded(const FileReport& report) override {
         if (report.outcome == FileOutcome::NotTried) notTried.push_back(report.path);
         if (report.outcome == FileOutcome::WrongPassword) {
             // A check cannot tell a wrong password from damaged contents:
@@ -232,7 +238,6 @@ public:
 private:
     RunProgress& progress_;
     StderrMessages& messages_;
-    const std::vector<std::string>& files_;
     const std::vector<std::string>& given_;
     Errand errand_;
     bool quiet_;
@@ -324,7 +329,7 @@ int Run(int argc, char** argv) {
     RunProgress progress(
         console, files,
         {.errand = errand, .bar = !settings.quiet && IsTerminal(StandardStream::Error), .verbose = settings.verbose});
-    StdoutLog log(progress, messages, files, given, errand, settings.quiet);
+    StdoutLog log(progress, messages, given, errand, settings.quiet);
     Md5FileDigester digester;
     BatchCounts counts;
     try {

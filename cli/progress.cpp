@@ -53,14 +53,8 @@ RunProgress::RunProgress(Console& console, const std::vector<std::string>& files
     start_ = std::chrono::steady_clock::now();
 }
 
-void RunProgress::ReportStatus(const std::string& text) {
-    // The engine names the file it starts on: "Progress.. File k of n..".
-    long k = 0;
-    long n = 0;
-    if (std::sscanf(text.c_str(), "Progress.. File %ld of %ld", &k, &n) == 2 && k >= 1 &&
-        static_cast<size_t>(k) <= files_.size() && k - 1 != current_) {
-        StartFile(static_cast<size_t>(k - 1));
-    }
+void RunProgress::FileStarted(size_t index, size_t) {
+    if (index < files_.size() && static_cast<long>(index) != current_) StartFile(index);
 }
 
 void RunProgress::ReportProgressMax(long long max) {

@@ -24,7 +24,9 @@ public:
     };
     RunProgress(Console& console, const std::vector<std::string>& files, Options options);
 
-    void ReportStatus(const std::string& text) override;
+    // The window's words; the line here is made from FileStarted's figures.
+    void ReportStatus(const std::string&) override {}
+    void FileStarted(size_t index, size_t count) override;
     void ReportProgressMax(long long max) override;
     void ReportProgress(long long position) override;
     void PumpEvents() override {}
@@ -33,9 +35,6 @@ public:
 
     // From the result log: the current file is complete.
     void FileFinished();
-    // The index in the file list of the file the engine works on, -1 before
-    // the first.
-    long CurrentFile() const { return current_; }
     // Wipes the progress line.
     void Close();
 

@@ -41,8 +41,8 @@ void Transform(uint32_t state[4], const uint8_t* data, size_t blocks) {
     uint32_t b = state[1];
     uint32_t c = state[2];
     uint32_t d = state[3];
+    uint32_t x[16];  // the message block: plain text, wiped once all are done
     for (; blocks > 0; --blocks, data += 64) {
-        uint32_t x[16];
         for (int i = 0; i < 16; ++i) x[i] = LoadLittleEndian(data + 4 * i);
         const uint32_t aa = a, bb = b, cc = c, dd = d;
 #include "crypto/md5_steps.inc"
@@ -51,6 +51,7 @@ void Transform(uint32_t state[4], const uint8_t* data, size_t blocks) {
         c += cc;
         d += dd;
     }
+    WipeBytes(x, sizeof x);
     state[0] = a;
     state[1] = b;
     state[2] = c;
@@ -164,14 +165,14 @@ void Md5Final(Md5Context& context, uint8_t digest[16]) {
 }
 
 void DigestStream(ByteSource& source, uint8_t buffer[kDigestReadSize], uint8_t digest[16]) {
-    Md5Context context;
-    Md5Init(context);
+    Wiped<Md5Context> context;  // also when a read fails
+    Md5Init(*context);
     for (;;) {
         const size_t got = source.Read(buffer, kDigestReadSize);
         if (got == 0) break;
-        Md5Update(context, buffer, got);
+        Md5Update(*context, buffer, got);
     }
-    Md5Final(context, digest);
+    Md5Final(*context, digest);
 }
 
 }  // namespace tarnlok

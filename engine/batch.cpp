@@ -75,8 +75,9 @@ void FilterSelection(std::vector<std::string>& files, bool encrypt, MessageBoxSe
 namespace {
 
 // What the run does with one file: ProcessFile or its like, which fills in
-// why a file failed (ProcessFile's `failure`).
-using FileErrand = std::function<ProcessOutcome(const std::string& path, std::string& failure)>;
+// why a file failed (ProcessFile's `failure`), and for a rekey whether the
+// file had the new password already.
+using FileErrand = std::function<ProcessOutcome(const std::string& path, std::string& failure, bool& already)>;
 
 BatchCounts RunFiles(const std::vector<std::string>& files, Errand errand, const FileErrand& process,
                      ProgressObserver& observer, ResultLog& log, MessageBoxService& messages) {
@@ -89,7 +90,7 @@ BatchCounts RunFiles(const std::vector<std::string>& files, Errand errand, const
     const std::vector<bool> repeated = NamedBefore(files);
     size_t told = 0;  // the files whose outcome the log has heard
     auto tell = [&](FileOutcome outcome, const std::string& reason = {}) {
-        log.FileEnded(FileReport{told, files[told], outcome, reason});
+        log.FileEnded(FileReport{told, files[told], outcome, reason, errand});
         ++told;
     };
     // The files after the one where the run ended.
@@ -104,6 +105,7 @@ BatchCounts RunFiles(const std::vector<std::string>& files, Errand errand, const
         for (size_t k = 1; k <= files.size(); ++k) {
             const std::string& path = files[k - 1];
             observer.ReportStatus("Progress.. File " + std::to_string(k) + " of " + total + "..");
+            observer.FileStarted(k - 1, files.size());
             observer.PumpEvents();
             if (observer.CancelRequested()) {
                 counts.cancelled = true;
@@ -117,8 +119,9 @@ BatchCounts RunFiles(const std::vector<std::string>& files, Errand errand, const
             }
             ProcessOutcome outcome;
             std::string failure;
+            bool already = false;
             try {
-                outcome = process(path, failure);
+                outcome = process(path, failure, already);
             } catch (const EFileRefused& refusal) {
                 ++counts.errors;
                 ++counts.refused;
@@ -151,7 +154,7 @@ BatchCounts RunFiles(const std::vector<std::string>& files, Errand errand, const
             switch (outcome) {
                 case pfDone:
                     ++counts.done;
-                    tell(FileOutcome::Done);
+                    tell(already ? FileOutcome::AlreadyDone : FileOutcome::Done);
                     break;
                 case pfGone:
                     ++counts.done;
@@ -202,7 +205,7 @@ BatchCounts RunBatch(const std::vector<std::string>& files, bool encrypt, const 
                      const EngineSettings& settings) {
     return RunFiles(
         files, encrypt ? Errand::Encrypt : Errand::Decrypt,
-        [&](const std::string& path, std::string& failure) {
+        [&](const std::string& path, std::string& failure, bool&) {
             return ProcessFile(encrypt, password, path, observer, log, digester, settings, &failure);
         },
         observer, log, messages);
@@ -213,7 +216,7 @@ BatchCounts RunCheck(const std::vector<std::string>& files, const std::string& p
                      const EngineSettings& settings) {
     return RunFiles(
         files, Errand::Check,
-        [&](const std::string& path, std::string&) {
+        [&](const std::string& path, std::string&, bool&) {
             return CheckFile(password, path, observer, log, digester, settings);
         },
         observer, log, messages);
@@ -224,8 +227,8 @@ BatchCounts RunRekey(const std::vector<std::string>& files, const std::string& o
                      MessageBoxService& messages, FileDigester& digester, const EngineSettings& settings) {
     return RunFiles(
         files, Errand::Rekey,
-        [&](const std::string& path, std::string& failure) {
-            return RekeyFile(oldPassword, newPassword, path, observer, log, digester, settings, &failure);
+        [&](const std::string& path, std::string& failure, bool& already) {
+            return RekeyFile(oldPassword, newPassword, path, observer, log, digester, settings, &failure, &already);
         },
         observer, log, messages);
 }

@@ -23,18 +23,6 @@ struct EngineSettings {
     bool unnamedWorkingFiles = true;
 };
 
-// What a run does to each file. The window program offers the first two.
-enum class Errand {
-    Encrypt,
-    Decrypt,
-    // Proves that each Tarnlok file opens with the password and that its
-    // contents match its stored digest; writes nothing.
-    Check,
-    // Gives each Tarnlok file a new password; its plain contents never
-    // reach the disk.
-    Rekey,
-};
-
 // "encrypt", "decrypt", "check" or "rekey", as messages name the errand
 // ("Cannot check file ..."); with "ed" appended, what became of a file.
 const char* ErrandVerb(Errand errand);

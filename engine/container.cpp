@@ -110,11 +110,8 @@ EReplaceFailed ReplaceFailed(const FileError& e) {
                           "."};
 }
 
-// The derived key, wiped from memory however the call ends.
-struct Key {
-    uint8_t bytes[16];
-    ~Key() { WipeBytes(bytes, sizeof bytes); }
-};
+// A derived key.
+using Key = uint8_t[16];
 
 // Takes what it is given and keeps nothing.
 class NullStream : public Stream {
@@ -134,13 +131,13 @@ std::string DigestText(const FileDigester& digester) {
 // The digest text of bytes [0, size) of an open file.
 std::string DigestTextOf(File& file, uint64_t size, FileDigester& digester) {
     constexpr size_t kBufferSize = 1 << 20;
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBufferSize]);
+    WipedBuffer buffer(kBufferSize);  // the file's plain contents pass through it
     FileSection section(file, size);
     digester.BeginDigest();
     for (;;) {
-        const size_t n = section.Read(buffer.get(), kBufferSize);
+        const size_t n = section.Read(buffer.data(), kBufferSize);
         if (n == 0) break;
-        digester.AddToDigest(buffer.get(), n);
+        digester.AddToDigest(buffer.data(), n);
     }
     digester.EndDigest();
     return DigestText(digester);
@@ -292,6 +289,19 @@ void ReplaceInPlace(Job& job, WorkingFile& working) {
     }
 }
 
+// Gives the new contents their new name, which must still be free, then
+// removes the old name once it is proven to be the file that was read.
+void PlaceUnderNewName(Job& job, WorkingFile& working, const std::string& finalName) {
+    bool placed = false;
+    try {
+        placed = working.Place();
+    } catch (const FileError& e) {
+        throw ReplaceFailed(e);
+    }
+    if (!placed) throw NameTaken(job.errand, job.path, job.folder, finalName);
+    RemoveOldName(job, [&] { working.Unplace(); });
+}
+
 // True when the file under `otherName` is what a run killed between the
 // new name and the removal of the old one left: a complete container whose
 // stored digest is the digest of the plain file and which decrypts under
@@ -366,14 +376,7 @@ ProcessOutcome Encrypt(Job& job) {
     working.Write(digest.data(), digest.size());
     working.Finish(job.original.ownership);
     LastChecks(job);
-    bool placed = false;
-    try {
-        placed = working.Place();
-    } catch (const FileError& e) {
-        throw ReplaceFailed(e);
-    }
-    if (!placed) throw NameTaken(job.errand, job.path, job.folder, finalName);
-    RemoveOldName(job, [&] { working.Unplace(); });
+    PlaceUnderNewName(job, working, finalName);
     return pfDone;
 }
 
@@ -449,14 +452,7 @@ ProcessOutcome Decrypt(Job& job) {
         ReplaceInPlace(job, working);
         return pfDone;
     }
-    bool placed = false;
-    try {
-        placed = working.Place();
-    } catch (const FileError& e) {
-        throw ReplaceFailed(e);
-    }
-    if (!placed) throw NameTaken(job.errand, job.path, job.folder, finalName);
-    RemoveOldName(job, [&] { working.Unplace(); });
+    PlaceUnderNewName(job, working, finalName);
     return pfDone;
 }
 
@@ -522,7 +518,8 @@ ProcessOutcome Rekey(Job& job, bool& already) {
 
 ProcessOutcome ProcessOpenFile(Errand errand, const std::string& password, const std::string* newPassword,
                                const std::string& path, ProgressObserver& observer, ResultLog& log,
-                               FileDigester& digester, const EngineSettings& settings, std::string& failure) {
+                               FileDigester& digester, const EngineSettings& settings, std::string& failure,
+                               bool& already) {
     std::optional<Folder> folder;
     try {
         folder.emplace(Folder::Open(ParentDirectory(path)));
@@ -561,15 +558,16 @@ ProcessOutcome ProcessOpenFile(Errand errand, const std::string& password, const
 
     auto derive = [&](const std::string& typed, Key& key) {
         const std::string& passPhrase = typed.empty() ? settings.emptyPasswordPassPhrase : typed;
-        DeriveKey(key.bytes, sizeof key.bytes, reinterpret_cast<const uint8_t*>(passPhrase.data()), passPhrase.size());
+        DeriveKey(key, sizeof key, reinterpret_cast<const uint8_t*>(passPhrase.data()), passPhrase.size());
     };
-    Key key;
-    Key newKey;
-    derive(password, key);
-    if (newPassword != nullptr) derive(*newPassword, newKey);
+    // Wiped however the call ends.
+    Wiped<Key> key;
+    Wiped<Key> newKey;
+    derive(password, *key);
+    if (newPassword != nullptr) derive(*newPassword, *newKey);
 
-    Job job{errand,       path,     std::move(*folder), name,    std::move(*source), original, key.bytes,
-            newKey.bytes, observer, digester,           settings};
+    Job job{errand,  path,     std::move(*folder), name,    std::move(*source), original, *key,
+            *newKey, observer, digester,           settings};
     ProcessOutcome outcome = pfDone;
     std::string line;
     switch (errand) {
@@ -586,7 +584,6 @@ ProcessOutcome ProcessOpenFile(Errand errand, const std::string& password, const
         line = " is intact.";
         break;
     case Errand::Rekey: {
-        bool already = false;
         outcome = Rekey(job, already);
         line = already ? " already has the new password." : " rekeyed.";
         break;
@@ -600,12 +597,15 @@ ProcessOutcome ProcessOpenFile(Errand errand, const std::string& password, const
 // of what failed.
 ProcessOutcome ProcessWithErrand(Errand errand, const std::string& password, const std::string* newPassword,
                                  const std::string& path, ProgressObserver& observer, ResultLog& log,
-                                 FileDigester& digester, const EngineSettings& settings, std::string* failure) {
+                                 FileDigester& digester, const EngineSettings& settings, std::string* failure,
+                                 bool* alreadyRekeyed = nullptr) {
     std::string reason;
     try {
+        bool already = false;
         const ProcessOutcome outcome =
-            ProcessOpenFile(errand, password, newPassword, path, observer, log, digester, settings, reason);
+            ProcessOpenFile(errand, password, newPassword, path, observer, log, digester, settings, reason, already);
         if (failure != nullptr) *failure = reason;
+        if (alreadyRekeyed != nullptr) *alreadyRekeyed = already && outcome == pfDone;
         return outcome;
     } catch (const ERunCancelled&) {
         return pfCancelled;
@@ -648,9 +648,9 @@ ProcessOutcome CheckFile(const std::string& password, const std::string& path, P
 
 ProcessOutcome RekeyFile(const std::string& oldPassword, const std::string& newPassword, const std::string& path,
                          ProgressObserver& observer, ResultLog& log, FileDigester& digester,
-                         const EngineSettings& settings, std::string* failure) {
-    return ProcessWithErrand(Errand::Rekey, oldPassword, &newPassword, path, observer, log, digester, settings,
-                             failure);
+                         const EngineSettings& settings, std::string* failure, bool* alreadyRekeyed) {
+    return ProcessWithErrand(Errand::Rekey, oldPassword, &newPassword, path, observer, log, digester, settings, failure,
+                             alreadyRekeyed);
 }
 
 }  // namespace tarnlok

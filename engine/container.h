@@ -95,7 +95,8 @@ ProcessOutcome CheckFile(const std::string& password, const std::string& path, P
 //
 // A file that the old password does not open but the new one does was
 // rekeyed before (a run that was stopped or killed, run again): it is left
-// as it is, and its line is "<name> already has the new password.".
+// as it is, and its line is "<name> already has the new password.";
+// `alreadyRekeyed` is then set.
 //
 // Outcomes and exceptions as ProcessFile's; refused besides when the file
 // has other names (hard links), which would keep the old password, and
@@ -103,6 +104,7 @@ ProcessOutcome CheckFile(const std::string& password, const std::string& path, P
 // size.
 ProcessOutcome RekeyFile(const std::string& oldPassword, const std::string& newPassword, const std::string& path,
                          ProgressObserver& observer, ResultLog& log, FileDigester& digester,
-                         const EngineSettings& settings = {}, std::string* failure = nullptr);
+                         const EngineSettings& settings = {}, std::string* failure = nullptr,
+                         bool* alreadyRekeyed = nullptr);
 
 }  // namespace tarnlok

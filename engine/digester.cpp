@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace tarnlok {
 
@@ -13,15 +12,15 @@ namespace {
 // Serves DigestStream's 1024-byte reads from large reads of the file.
 class BufferedFileSource : public ByteSource {
 public:
-    explicit BufferedFileSource(File& file) : file_(file), buffer_(new uint8_t[kBufferSize]) {}
+    explicit BufferedFileSource(File& file) : file_(file), buffer_(kBufferSize) {}
 
     size_t Read(uint8_t* out, size_t count) override {
         if (position_ == filled_) {
-            filled_ = file_.Read(buffer_.get(), kBufferSize);
+            filled_ = file_.Read(buffer_.data(), kBufferSize);
             position_ = 0;
         }
         const size_t n = std::min(count, filled_ - position_);
-        std::memcpy(out, buffer_.get() + position_, n);
+        std::memcpy(out, buffer_.data() + position_, n);
         position_ += n;
         return n;
     }
@@ -29,7 +28,7 @@ public:
 private:
     static constexpr size_t kBufferSize = 256 * 1024;
     File& file_;
-    std::unique_ptr<uint8_t[]> buffer_;
+    WipedBuffer buffer_;  // the file's plain contents
     size_t filled_ = 0;
     size_t position_ = 0;
 };
@@ -39,14 +38,14 @@ private:
 void Md5FileDigester::DigestFile(const std::string& path) {
     File file = File::Open(path, File::Access::Read, FileShare::ReadWrite);
     BufferedFileSource source(file);
-    DigestStream(source, buffer_, digest_);
+    DigestStream(source, *buffer_, digest_);
 }
 
-void Md5FileDigester::BeginDigest() { Md5Init(running_); }
+void Md5FileDigester::BeginDigest() { Md5Init(*running_); }
 
-void Md5FileDigester::AddToDigest(const uint8_t* bytes, size_t count) { Md5Update(running_, bytes, count); }
+void Md5FileDigester::AddToDigest(const uint8_t* bytes, size_t count) { Md5Update(*running_, bytes, count); }
 
-void Md5FileDigester::EndDigest() { Md5Final(running_, digest_); }
+void Md5FileDigester::EndDigest() { Md5Final(*running_, digest_); }
 
 void Md5FileDigester::GetDigest(uint8_t digest[16]) const { std::memcpy(digest, digest_, sizeof digest_); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "crypto/md5.h"
+#include "crypto/wipe.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,8 +47,9 @@ public:
     void GetDigest(uint8_t digest[16]) const override;
 
 private:
-    uint8_t buffer_[kDigestReadSize] = {};
-    Md5Context running_{};
+    // Plain bytes pass through both: wiped when the digester goes.
+    Wiped<uint8_t[kDigestReadSize]> buffer_;
+    Wiped<Md5Context> running_;
     uint8_t digest_[16] = {};
 };
 

@@ -1,12 +1,17 @@
 #include "engine/digestthread.h"
 
+#include "crypto/wipe.h"
+
 #include "platform/threads.h"
 
 namespace tarnlok {
 
 DigestThread::DigestThread(FileDigester& digester) : digester_(digester) {
     // Signals stay with the caller's thread, as before there was a second one.
-    thread_ = StartThreadWithoutSignals([this] { Run(); });
+    thread_ = StartThreadWithoutSignals([this] {
+        Run();
+        WipeStackBelow();  // the digest's copies of plain text
+    });
 }
 
 DigestThread::~DigestThread() {

@@ -9,6 +9,18 @@
 
 namespace tarnlok {
 
+// What a run does to each file. The window program offers the first two.
+enum class Errand {
+    Encrypt,
+    Decrypt,
+    // Proves that each Tarnlok file opens with the password and that its
+    // contents match its stored digest; writes nothing.
+    Check,
+    // Gives each Tarnlok file a new password; its plain contents never
+    // reach the disk.
+    Rekey,
+};
+
 enum class MessageKind { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Custom = 4 };
 
 // Bit n of a button set stands for the button of value n.
@@ -27,10 +39,17 @@ public:
                                int helpContext) = 0;
 };
 
+// The status text is the one line that the window shows ("Progress.. File
+// 2 of 5.."); the rest is data, from which other front ends make their own
+// words.
 class ProgressObserver {
 public:
     virtual ~ProgressObserver() = default;
     virtual void ReportStatus(const std::string& text) = 0;
+    // Told as the run comes to each file of its list, right after the
+    // status text that names it: `index` counts from 0, `count` is the
+    // number of files in the list.
+    virtual void FileStarted(size_t /*index*/, size_t /*count*/) {}
     virtual void ReportProgressMax(long long max) = 0;
     virtual void ReportProgress(long long position) = 0;
     virtual void PumpEvents() = 0;
@@ -48,7 +67,8 @@ public:
 
 // What became of one file of a run's list.
 enum class FileOutcome {
-    Done,           // encrypted or decrypted (its result line came before)
+    Done,           // encrypted, decrypted, checked or rekeyed (its result line came before)
+    AlreadyDone,    // a rekey found that the new password opens it already and left it as it was (its line came before)
     Gone,           // nothing was there any more when its turn came
     Repeated,       // named before in the list (by this or another of its names); worked on once
     Refused,        // left as it was, for the reason given
@@ -67,17 +87,23 @@ struct FileReport {
     // Failed: why, where known (for an error that ended the run, its
     // message). Else empty.
     std::string reason;
+    // What the run did to its files.
+    Errand errand = Errand::Encrypt;
 
     bool operator==(const FileReport&) const = default;
 };
 
-// Ordered result lines, one per file handled.
+// Ordered result lines, one per file handled, and what became of each file
+// of a run's list. The lines are the texts the window shows ("a.txt
+// encrypted."); front ends that make their own words take them from the
+// FileReport of each file (its path, the errand and the outcome), never
+// from the lines.
 class ResultLog {
 public:
     virtual ~ResultLog() = default;
     virtual void Clear() = 0;
     virtual void Append(const std::string& line) = 0;
-    // Told once for every entry of the run's list, in order: after the
+    // Told once for every entry of the run's list, in order: right after the
     // file's result line when it was done, and for the files after the one
     // where the run ended as NotTried. An error that ends the run is told as
     // the Failed outcome of its file (and the rest as NotTried) before it

@@ -38,12 +38,12 @@ void FillInitialisationBlock(uint8_t block[8]) {
     if (!SystemRandomBytes(block + 4, 4)) std::memset(block + 4, 0, 4);
 }
 
-// The cipher's state of one call, wiped when the call ends.
+// The cipher's state of one call; kept as Wiped<CipherState>, wiped when the
+// call ends.
 struct CipherState {
     TripleDesContext context;
-    uint8_t chain[8] = {};
-    uint8_t block[8] = {};
-    ~CipherState() { WipeBytes(this, sizeof *this); }
+    uint8_t chain[8];
+    uint8_t block[8];
 };
 
 // The initialisation block, enciphered and written: the first block of a
@@ -70,9 +70,9 @@ void WriteFinalBlock(const TripleDesContext& context, const uint8_t chain[8], ui
 bool TransformStream(Stream& source, Stream& destination, const uint8_t key[16], bool encrypt,
                      ProgressObserver& observer, FileDigester* plainDigest) {
     observer.ReportProgress(0);
-    CipherState state;
-    TripleDesContext& context = state.context;
-    uint8_t* const chain = state.chain;
+    Wiped<CipherState> state;
+    TripleDesContext& context = state->context;
+    uint8_t* const chain = state->chain;
     TripleDesInit(key, context, encrypt);
 
     // Plain bytes reach the digest in file order: here, or through the
@@ -130,8 +130,9 @@ bool TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
         // plain bytes.
         const bool overlap = plainDigest != nullptr && count > chunkBlocks;
         const int buffers = overlap ? (encrypt ? 3 : 2) : 1;
-        std::unique_ptr<uint8_t[]> memory(new uint8_t[chunkBytes * static_cast<size_t>(buffers)]);
-        uint8_t* const cipherBuffer = memory.get() + chunkBytes * static_cast<size_t>(buffers - 1);
+        // Plain text passes through them: wiped before they are freed.
+        WipedBuffer memory(chunkBytes * static_cast<size_t>(buffers));
+        uint8_t* const cipherBuffer = memory.data() + chunkBytes * static_cast<size_t>(buffers - 1);
         // After the buffers: the thread ends before they are freed.
         std::optional<DigestThread> digestThread;
         if (overlap) {
@@ -151,7 +152,7 @@ bool TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
 
         int64_t i = 1;  // the next body block, counted from 1
         for (size_t turn = 0; i <= count; turn ^= overlap ? 1 : 0) {
-            uint8_t* const buffer = memory.get() + chunkBytes * turn;
+            uint8_t* const buffer = memory.data() + chunkBytes * turn;
             const int64_t wanted = std::min(count - i + 1, chunkBlocks);
             const size_t got = source.Read(buffer, static_cast<size_t>(wanted) * 8);
             const int64_t full = static_cast<int64_t>(got / 8);
@@ -185,7 +186,7 @@ bool TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
         if (digestThread) digestThread->Wait();
     }
 
-    uint8_t* const block = state.block;
+    uint8_t* const block = state->block;
     bool countValid = true;
     if (encrypt) {
         const size_t rest = static_cast<size_t>(sourceSize % 8);
@@ -213,19 +214,15 @@ bool TransformStream(Stream& source, Stream& destination, const uint8_t key[16],
 // The cipher's state, the plain bytes of a block begun, and the buffer that
 // whole blocks are enciphered in (a copy: the bytes written are only read).
 struct EncipheringStream::State {
-    CipherState cipher;
-    size_t pending = 0;  // plain bytes of the next block, at the start of cipher.block
-    std::unique_ptr<uint8_t[]> buffer;
-    size_t bufferBytes = 0;
-    ~State() {
-        if (buffer) WipeBytes(buffer.get(), bufferBytes);
-    }
+    Wiped<CipherState> cipher;
+    size_t pending = 0;  // plain bytes of the next block, at the start of cipher->block
+    WipedBuffer buffer;
 };
 
 EncipheringStream::EncipheringStream(Stream& destination, const uint8_t key[16])
     : destination_(destination), state_(std::make_unique<State>()) {
-    TripleDesInit(key, state_->cipher.context, true);
-    WriteInitialisationBlock(state_->cipher.context, state_->cipher.chain, destination_);
+    TripleDesInit(key, state_->cipher->context, true);
+    WriteInitialisationBlock(state_->cipher->context, state_->cipher->chain, destination_);
 }
 
 EncipheringStream::~EncipheringStream() = default;
@@ -244,31 +241,27 @@ void EncipheringStream::Write(const void* buffer, size_t count) {
     // A block begun is completed first.
     if (s.pending > 0) {
         const size_t n = std::min(count, 8 - s.pending);
-        std::memcpy(s.cipher.block + s.pending, bytes, n);
+        std::memcpy(s.cipher->block + s.pending, bytes, n);
         s.pending += n;
         bytes += n;
         count -= n;
         if (s.pending < 8) return;
-        TripleDesCbcStep(s.cipher.context, s.cipher.chain, s.cipher.block);
-        std::memcpy(s.cipher.chain, s.cipher.block, 8);
-        destination_.Write(s.cipher.block, 8);
+        TripleDesCbcStep(s.cipher->context, s.cipher->chain, s.cipher->block);
+        std::memcpy(s.cipher->chain, s.cipher->block, 8);
+        destination_.Write(s.cipher->block, 8);
         s.pending = 0;
     }
     // Whole blocks, a chunk at a time.
     while (count >= 8) {
         const size_t bytesNow = std::min(count / 8, static_cast<size_t>(kChunkBlocks)) * 8;
-        if (s.bufferBytes < bytesNow) {
-            if (s.buffer) WipeBytes(s.buffer.get(), s.bufferBytes);
-            s.buffer.reset(new uint8_t[bytesNow]);
-            s.bufferBytes = bytesNow;
-        }
-        std::memcpy(s.buffer.get(), bytes, bytesNow);
-        TripleDesCbcRun(s.cipher.context, s.cipher.chain, s.buffer.get(), bytesNow / 8);
-        destination_.Write(s.buffer.get(), bytesNow);
+        s.buffer.Reserve(bytesNow);
+        std::memcpy(s.buffer.data(), bytes, bytesNow);
+        TripleDesCbcRun(s.cipher->context, s.cipher->chain, s.buffer.data(), bytesNow / 8);
+        destination_.Write(s.buffer.data(), bytesNow);
         bytes += bytesNow;
         count -= bytesNow;
     }
-    std::memcpy(s.cipher.block, bytes, count);
+    std::memcpy(s.cipher->block, bytes, count);
     s.pending = count;
 }
 
@@ -276,16 +269,16 @@ void EncipheringStream::Finish() {
     if (finished_) throw FileError("Stream write error");
     finished_ = true;
     State& s = *state_;
-    WriteFinalBlock(s.cipher.context, s.cipher.chain, s.cipher.block, s.pending, destination_);
+    WriteFinalBlock(s.cipher->context, s.cipher->chain, s.cipher->block, s.pending, destination_);
 }
 
 bool FinalCountValid(const uint8_t lastBlocks[16], const uint8_t key[16]) {
-    CipherState state;
-    TripleDesInit(key, state.context, false);
-    std::memcpy(state.chain, lastBlocks, 8);
-    std::memcpy(state.block, lastBlocks + 8, 8);
-    TripleDesCbcStep(state.context, state.chain, state.block);
-    return state.block[7] <= 7;
+    Wiped<CipherState> state;
+    TripleDesInit(key, state->context, false);
+    std::memcpy(state->chain, lastBlocks, 8);
+    std::memcpy(state->block, lastBlocks + 8, 8);
+    TripleDesCbcStep(state->context, state->chain, state->block);
+    return state->block[7] <= 7;
 }
 
 void TransformFile(const std::string& sourcePath, const std::string& destinationPath, const uint8_t key[16],

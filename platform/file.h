@@ -140,6 +140,9 @@ public:
 
 class Folder;
 
+// The message of a read that failed or ended early.
+inline constexpr const char* kReadError = "Stream read error";
+
 class File : public Stream {
 public:
     enum class Access { Read, ReadWrite };
@@ -166,7 +169,6 @@ public:
     uint64_t Size() override;
     void Seek(uint64_t position) override;
     void SeekToEnd();
-    void SetSize(uint64_t size);  // "Stream write error" on failure
     // Reads exactly `count` bytes or throws "Stream read error".
     void ReadExact(void* buffer, size_t count);
     // Reads up to `count` bytes from `offset` without moving the position;
@@ -211,7 +213,6 @@ public:
 
 private:
     friend class Folder;
-    friend void CopyFileToNew(const std::string& from, const std::string& to);
 #ifdef _WIN32
     File(void* handle, std::string path);
     void* handle_ = nullptr;  // HANDLE
@@ -227,12 +228,6 @@ private:
 };
 
 bool FileExists(const std::string& path);  // anything under the name, dangling links included
-bool IsSymbolicLink(const std::string& path);
-// Copies the contents of `from` to the new file `to` (owner only), through
-// copy_file_range so that file systems that share extents copy at once.
-// Throws FileError: "Cannot open file", "Cannot create file", "Stream read
-// error" or "Stream write error"; a partly written copy is removed.
-void CopyFileToNew(const std::string& from, const std::string& to);
 
 // The folder part of a path ("." for a bare name) and the name part. Win32
 // takes both "\" and "/" as separators, and keeps a root as it is ("C:\").

@@ -1,16 +1,16 @@
 #include "skin/sComponents.h"
 
 #include "platform/qt/component.h"
-#include "skin/sButton.h"
-#include "skin/sEdit.h"
-#include "skin/sGauge.h"
-#include "skin/sGroupBox.h"
-#include "skin/sLabel.h"
-#include "skin/sMemo.h"
-#include "skin/sPageControl.h"
-#include "skin/sScrollBar.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sEdit.h"
+#include "skin/controls/sGauge.h"
+#include "skin/controls/sGroupBox.h"
+#include "skin/controls/sLabel.h"
+#include "skin/controls/sMemo.h"
+#include "skin/controls/sPageControl.h"
+#include "skin/controls/sScrollBar.h"
 #include "skin/sSkinManager.h"
-#include "skin/sSkinProvider.h"
+#include "skin/frame/sSkinProvider.h"
 
 namespace tarnlok {
 

@@ -1,9 +1,9 @@
 #include "skin/sSkinManager.h"
 
 #include "platform/qt/formfile.h"
-#include "skin/sCommonData.h"
-#include "skin/sSectionProperties.h"
-#include "skin/sSkinFolder.h"
+#include "skin/link/sCommonData.h"
+#include "skin/model/sSectionProperties.h"
+#include "skin/load/sSkinFolder.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -184,7 +184,10 @@ bool PlainFolderName(const std::string& name) {
 
 TsSkinManager::TsSkinManager(TComponent* owner) : TComponent(owner) {
     TsSkinData& data = GlobalSkinData();
-    if (!data.ActiveManager) data.ActiveManager = this;
+    if (!data.ActiveManager) {
+        data.ActiveManager = this;
+        data.CachedIndexes = &indexes_;
+    }
     SetSkinDirectory(kDefaultSkinDirectory);
 }
 
@@ -198,6 +201,7 @@ TsSkinManager::~TsSkinManager() {
         data.SkinFile.reset();
         data.SkinPath.clear();
         data.ActiveManager = nullptr;
+        data.CachedIndexes = nullptr;
         data.Ready = true;
     }
 }
@@ -264,10 +268,7 @@ void TsSkinManager::SetSkinName(const std::string& name) {
     if (active_ && IsActiveManager()) UpdateSkin();
 }
 
-void TsSkinManager::SetSkinnedPopups(bool value) {
-    skinnedPopups_ = value;
-    menus_.Enabled = value;
-}
+void TsSkinManager::SetSkinnedPopups(bool value) { skinnedPopups_ = value; }
 
 void TsSkinManager::UpdateSkin() {
     if (!IsActiveManager() || !active_) return;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pictures of the program's windows: runs the scripted walk through them
-# (build/tarnlok-tour, built with the tests) on a virtual X display with a
+# (build/tarnlok-tour, built with the program) on a virtual X display with a
 # window manager, and saves page 0, page 1 (both steps of the password), page 2
 # during a run, the result window (also of a cancelled run, of a run with
 # files not done, and after an error), an error report over the window, the

@@ -19,11 +19,14 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 # binary lacks the hardening of Debian's builds or keeps a section that
 # stripping drops. cpack must leave the build folder as it was.
 rm -f build/tarnlok_*.deb
-find build -path build/_CPack_Packages -prune -o -print | sort >build/.before-cpack
+# (The list lives outside the build folder: written inside, it may or may not
+# list itself, depending on whether find passes it before sort creates it.)
+before_cpack=$(mktemp)
+find build -path build/_CPack_Packages -prune -o -print | sort >"$before_cpack"
 (cd build && cpack -G DEB)
 find build -path build/_CPack_Packages -prune -o -print | sort | grep -vx 'build/tarnlok_.*\.deb' |
-  diff build/.before-cpack - || { echo "cpack left the files above in the build folder" >&2; exit 1; }
-rm build/.before-cpack
+  diff "$before_cpack" - || { echo "cpack left the files above in the build folder" >&2; exit 1; }
+rm "$before_cpack"
 deb=$(echo build/tarnlok_*.deb)
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"

@@ -1,8 +1,8 @@
 #include "ui/ciresult.h"
 
-#include "skin/sButton.h"
-#include "skin/sGroupBox.h"
-#include "skin/sMemo.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sGroupBox.h"
+#include "skin/controls/sMemo.h"
 
 namespace tarnlok {
 
@@ -26,7 +26,8 @@ std::string NotDoneLine(const FileReport& report, bool encrypt) {
     const std::string name = NameOf(report.path);
     const std::string notDone = name + (encrypt ? " was not encrypted" : " was not decrypted");
     switch (report.outcome) {
-    case FileOutcome::Done: break;
+    case FileOutcome::Done:
+    case FileOutcome::AlreadyDone: break;
     case FileOutcome::Gone: return notDone + ": it was not found (moved or removed after it was picked).";
     case FileOutcome::Repeated: return name + " was named more than once; it was worked on once.";
     case FileOutcome::Refused:
@@ -73,7 +74,7 @@ void TResultForm::Clear() {
 void TResultForm::Append(const std::string& line) { sMemo->AppendLine(line); }
 
 void TResultForm::FileEnded(const FileReport& report) {
-    if (report.outcome != FileOutcome::Done) notDone_.push_back(report);
+    if (report.outcome != FileOutcome::Done && report.outcome != FileOutcome::AlreadyDone) notDone_.push_back(report);
 }
 
 void TResultForm::AppendNotDone(bool encrypt) {

@@ -5,13 +5,13 @@
 #include "platform/qt/application.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/dialogs.h"
-#include "skin/sButton.h"
-#include "skin/sEdit.h"
-#include "skin/sGauge.h"
-#include "skin/sGroupBox.h"
-#include "skin/sLabel.h"
-#include "skin/sMemo.h"
-#include "skin/sPageControl.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sEdit.h"
+#include "skin/controls/sGauge.h"
+#include "skin/controls/sGroupBox.h"
+#include "skin/controls/sLabel.h"
+#include "skin/controls/sMemo.h"
+#include "skin/controls/sPageControl.h"
 #include "ui/LbHash.h"
 #include "ui/ciresult.h"
 #include "ui/sDialogs.h"
@@ -226,11 +226,20 @@ void TMainForm::Button1Click(TComponent*) {
     OpenDialog1->SetFileName("");
     OpenDialog1->SetFilter(encrypt ? kEncryptFilter : kDecryptFilter);
     if (!OpenDialog1->Execute(this)) return;
+    ChooseFiles(OpenDialog1->Files());
+}
+
+bool TMainForm::ChooseFiles(std::vector<std::string> files) {
+    if (running_ || quitting_) return false;
+    const bool encrypt = ActionGroup->ItemIndex() == 0;
+    OpenDialog1->Files() = std::move(files);
+    OpenDialog1->SetFileName(OpenDialog1->Files().empty() ? std::string() : OpenDialog1->Files().front());
     FilterSelection(OpenDialog1->Files(), encrypt, windowMessages_);
-    if (OpenDialog1->Files().empty()) return;
+    if (OpenDialog1->Files().empty()) return false;
     SetPasswordStep(false);
     ShowPage(1);
     PasswordEdit->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void TMainForm::SetPasswordStep(bool confirm) {

@@ -76,6 +76,11 @@ public:
     // Handlers
     void FormCreate(TComponent* sender);
     void Button1Click(TComponent* sender);
+    // What "Go" does with the files its dialog chose, also for files named
+    // on the command line or dropped (ui/openfiles.cpp): the selection is
+    // filtered (FilterSelection) and, when files are left, the password
+    // page shows. True when it shows.
+    bool ChooseFiles(std::vector<std::string> files);
     void OkButtonClick(TComponent* sender);
     void passwordeditKeyPress(TComponent* sender, char16_t& key);
     void passwordeditKeyUp(TComponent* sender, int& key, unsigned shift);

@@ -3,9 +3,7 @@
 #include "engine/container.h"
 #include "engine/messages.h"
 #include "platform/file.h"
-#include "platform/qt/desktop.h"
-#include "skin/sButton.h"
-#include "skin/sGroupBox.h"
+#include "skin/controls/sGroupBox.h"
 #include "ui/main.h"
 
 #include <sys/stat.h>
@@ -25,28 +23,6 @@
 namespace tarnlok {
 
 namespace {
-
-// Stands in for the file dialog during one "Go": the dialog's answer is
-// the given files. Everything else goes to the dialogs in use before.
-class GivenFiles : public PlatformDialogs {
-public:
-    explicit GivenFiles(std::vector<std::string> files) : files_(std::move(files)), previous_(&Dialogs()) {
-        SetDialogs(this);
-    }
-    ~GivenFiles() override { SetDialogs(previous_); }
-    GivenFiles(const GivenFiles&) = delete;
-    GivenFiles& operator=(const GivenFiles&) = delete;
-
-    std::optional<std::vector<std::string>> OpenFiles(QWidget*, const OpenFileRequest&) override { return files_; }
-    void ShowPlainMessage(QWidget* parent, const std::string& title, const std::string& text,
-                          PlainIcon icon) override {
-        previous_->ShowPlainMessage(parent, title, text, icon);
-    }
-
-private:
-    std::vector<std::string> files_;
-    PlatformDialogs* previous_;
-};
 
 bool IsFolder(const std::string& path) {
 #ifdef _WIN32
@@ -157,9 +133,7 @@ bool OpenFiles(TMainForm& form, std::vector<std::string> files) {
     if (anyMarked != anyPlain) form.ActionGroupControl()->SetItemIndex(anyMarked ? 1 : 0);
 
     // The rest is what "Go" does with the dialog's answer.
-    GivenFiles given(std::move(kept));
-    form.Button1Click(form.GoButton());
-    return form.PageIndex() == 1;
+    return form.ChooseFiles(std::move(kept));
 }
 
 void AcceptDroppedFiles(TMainForm& form) {

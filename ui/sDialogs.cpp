@@ -2,10 +2,10 @@
 
 #include "platform/qt/application.h"
 #include "platform/qt/desktop.h"
-#include "skin/sAccessible.h"
-#include "skin/sButton.h"
-#include "skin/sLabel.h"
-#include "skin/sSkinProvider.h"
+#include "skin/controls/sAccessible.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sLabel.h"
+#include "skin/frame/sSkinProvider.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

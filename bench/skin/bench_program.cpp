@@ -2,7 +2,7 @@
 
 #include "platform/qt/application.h"
 #include "skin/sSkinManager.h"
-#include "skin/sSkinProvider.h"
+#include "skin/frame/sSkinProvider.h"
 
 #include <QTemporaryDir>
 

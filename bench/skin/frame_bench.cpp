@@ -8,7 +8,7 @@
 //
 //   build/frame_bench [--benchmark_repetitions=5]
 #include "bench/skin/bench_program.h"
-#include "skin/sSkinProvider.h"
+#include "skin/frame/sSkinProvider.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

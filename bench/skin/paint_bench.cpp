@@ -24,9 +24,9 @@
 // --benchmark_enable_random_interleaving=true spreads the disturbance
 // evenly over the benchmarks.
 #include "bench/skin/bench_program.h"
-#include "skin/sCommonData.h"
-#include "skin/sGraphUtils.h"
-#include "skin/sPictures.h"
+#include "skin/link/sCommonData.h"
+#include "skin/paint/sGraphUtils.h"
+#include "skin/model/sPictures.h"
 #include "skin/sSkinManager.h"
 #include "ui/main.h"
 #include "ui/sDialogs.h"

@@ -21,7 +21,6 @@ namespace tarnlok {
 
 namespace {
 
-constexpr const char* kReadError = "Stream read error";
 constexpr const char* kWriteError = "Stream write error";
 
 // Takes the advisory lock that stands for the sharing mode; false (errno set)
@@ -245,10 +244,6 @@ size_t File::ReadAt(uint64_t offset, void* buffer, size_t count) {
     return done;
 }
 
-void File::ReadExact(void* buffer, size_t count) {
-    if (Read(buffer, count) != count) throw FileError(kReadError);
-}
-
 void File::Write(const void* buffer, size_t count) {
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     size_t done = 0;
@@ -271,13 +266,6 @@ void File::Seek(uint64_t position) {
 
 void File::SeekToEnd() {
     if (lseek(fd_, 0, SEEK_END) < 0) throw FileError(kReadError, errno);
-}
-
-void File::SetSize(uint64_t size) {
-    int result;
-    do result = ftruncate(fd_, static_cast<off_t>(size));
-    while (result != 0 && errno == EINTR);
-    if (result != 0) throw FileError(kWriteError, errno);
 }
 
 void File::Sync() {
@@ -315,48 +303,6 @@ void File::CopyOwnership(const FileOwnership& original) {
     if (st.st_gid != group) mode = (mode & ~mode_t{070}) | ((mode & 07) << 3);
     if ((st.st_mode & 0777) == mode) return;
     if (fchmod(fd_, mode) != 0 && !NotKept(errno)) throw FileError(kWriteError, errno);
-}
-
-bool FileExists(const std::string& path) { return StatusOf(path).has_value(); }
-
-bool IsSymbolicLink(const std::string& path) {
-    const auto status = StatusOf(path);
-    return status && status->kind == FileKind::Link;
-}
-
-void CopyFileToNew(const std::string& from, const std::string& to) {
-    File source = File::Open(from, File::Access::Read, FileShare::Read);
-    File target = File::CreateNew(to, FileShare::None);
-    try {
-        // In-kernel copy first; any refusal falls back to plain reads and
-        // writes from where it stopped, which also tell a read failure from
-        // a write failure.
-        for (;;) {
-            const ssize_t n = copy_file_range(source.fd_, nullptr, target.fd_, nullptr, size_t{1} << 30, 0);
-            if (n > 0) continue;
-            if (n == 0) return;
-            if (errno == EINTR) continue;
-            break;
-        }
-        std::vector<uint8_t> buffer(size_t{1} << 20);
-        for (;;) {
-            const size_t n = source.Read(buffer.data(), buffer.size());
-            if (n == 0) return;
-            target.Write(buffer.data(), n);
-        }
-    } catch (...) {
-        target.Close();
-        ::unlink(to.c_str());
-        throw;
-    }
-}
-
-size_t FileSection::Read(void* buffer, size_t count) {
-    if (position_ >= length_) return 0;
-    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, length_ - position_));
-    const size_t n = file_.ReadAt(position_, buffer, wanted);
-    position_ += n;
-    return n;
 }
 
 void FileSection::Write(const void*, size_t) { throw FileError(kWriteError, EBADF); }

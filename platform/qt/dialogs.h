@@ -18,12 +18,7 @@ public:
 
     // "Text|pattern|Text|pattern"; several patterns are separated by ";".
     void SetFilter(const std::string& filter) { filter_ = filter; }
-    const std::string& Filter() const { return filter_; }
-    void SetFilterIndex(int index) { filterIndex_ = index; }
     void SetFileName(const std::string& name) { fileName_ = name; }
-    const std::string& FileName() const { return fileName_; }
-    void SetTitle(const std::string& title) { title_ = title; }
-    bool MultiSelect() const { return multiSelect_; }
 
     // Shows the dialog modally. On OK, Files holds the chosen full paths in
     // the order the dialog reports them, FileName the first; on cancel

@@ -16,7 +16,6 @@ using namespace win32;
 
 namespace {
 
-constexpr const char* kReadError = "Stream read error";
 constexpr const char* kWriteError = "Stream write error";
 
 // The most one ReadFile or WriteFile call moves.
@@ -266,10 +265,6 @@ size_t File::ReadAt(uint64_t offset, void* buffer, size_t count) {
     return done;
 }
 
-void File::ReadExact(void* buffer, size_t count) {
-    if (Read(buffer, count) != count) throw FileError(kReadError);
-}
-
 void File::Write(const void* buffer, size_t count) {
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     size_t done = 0;
@@ -345,16 +340,6 @@ void File::CopyOwnership(const FileOwnership& original) {
     if (GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) && owner != nullptr) {
         (void)SetSecurityInfo(handle_, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner, nullptr, nullptr, nullptr);
     }
-}
-
-bool FileExists(const std::string& path) { return StatusOf(path).has_value(); }
-
-size_t FileSection::Read(void* buffer, size_t count) {
-    if (position_ >= length_) return 0;
-    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, length_ - position_));
-    const size_t n = file_.ReadAt(position_, buffer, wanted);
-    position_ += n;
-    return n;
 }
 
 void FileSection::Write(const void*, size_t) { throw FileError(kWriteError, ERROR_ACCESS_DENIED); }

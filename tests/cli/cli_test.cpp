@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 namespace tarnlok {
 namespace {
@@ -101,8 +102,15 @@ pid_t StartCli(const TempDir& dir, const std::vector<std::string>& args, const O
     return pid;
 }
 
-// The shell's view of how a process ended: 128 + n for signal n.
-int ExitStatus(pid_t pid) { return test::ShellStatus(test::WaitStatus(pid)); }
+// How the program ended: its exit status, or KilledBy(n) when signal n ended
+// it. A shell shows both as 128 + n, but it ends a loop around the program
+// only for the second: a program stopped by Ctrl-C must die by SIGINT.
+constexpr int KilledBy(int signal) { return -signal; }
+
+int ExitStatus(pid_t pid) {
+    const int status = test::WaitStatus(pid);
+    return WIFSIGNALED(status) ? KilledBy(WTERMSIG(status)) : WEXITSTATUS(status);
+}
 
 Result FinishCli(const TempDir& dir, pid_t pid) {
     Result result;
@@ -248,10 +256,12 @@ TEST(CliTest, PasswordsTheFormatCannotCarryAreRefused) {
         EXPECT_EQ(r.status, 1) << ::testing::PrintToString(password);
         EXPECT_FALSE(r.err.empty());
     }
-    // The two reasons a character cannot be taken are told apart.
+    // The reasons a character cannot be taken are told apart. DEL is a
+    // control character too, which the window cannot type.
     for (const auto& [password, message] : std::vector<std::pair<std::string, std::string>>{
              {"\xCE\xA9mega\n", "The password holds a character that has no Windows-1252 byte"},
-             {"caf\xE9\n", "The password is not valid UTF-8 text"}}) {
+             {"caf\xE9\n", "The password is not valid UTF-8 text"},
+             {"del\177ete\n", "The password holds a control character"}}) {
         const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a"}, {.input = password});
         EXPECT_EQ(r.err.rfind("tarnlok-cli: " + message, 0), 0u) << r.err;
     }
@@ -502,7 +512,7 @@ TEST(CliTest, StopSignalsLeaveTheCurrentFileAsItWas) {
         EXPECT_TRUE(WaitForFile(dir / "a.tlk"));  // the run has moved on to big
         kill(pid, signal);
         const Result r = FinishCli(dir, pid);
-        EXPECT_EQ(r.status, 128 + signal);
+        EXPECT_EQ(r.status, KilledBy(signal));
         EXPECT_EQ(r.out, "a encrypted.\n");
         EXPECT_EQ(r.err, "tarnlok-cli: Stopped by " + std::string(signal == SIGTERM ? "SIGTERM" : "SIGHUP") +
                              ". File \"" + (dir / "big") + "\" and the file after it are unchanged.\n");
@@ -525,7 +535,7 @@ TEST(CliTest, AStoppedRekeyLeavesTheCurrentFileAsItWas) {
     for (int i = 0; i < 20000 && ReadAll(dir / ".out").empty(); ++i) usleep(1000);  // a.tlk is done
     kill(pid, SIGTERM);
     const Result r = FinishCli(dir, pid);
-    EXPECT_EQ(r.status, 128 + SIGTERM);
+    EXPECT_EQ(r.status, KilledBy(SIGTERM));
     EXPECT_EQ(r.out, "a.tlk rekeyed.\n");
     EXPECT_EQ(r.err, "tarnlok-cli: Stopped by SIGTERM. File \"" + (dir / "big.tlk") +
                          "\" and the file after it are unchanged.\n");
@@ -612,21 +622,26 @@ TEST(CliTest, EveryWayOfPuttingANameInPlaceKeepsThePromises) {
     }
 }
 
-// A disk that fails to flush: the file's own failure, named with the
-// cause; the file stays and the run goes on.
+// A disk that fails to flush the new contents, or to give them the
+// original's permissions: the file's own failure, named with the cause; the
+// file stays and the run goes on.
 TEST(CliTest, AFailedFlushNamesTheFileAndTheRunGoesOn) {
     if (!CanPreload()) GTEST_SKIP() << "no fault library in this build";
-    TempDir dir;
-    WriteAll(dir / "a", "alpha");
-    WriteAll(dir / "b", "beta");
-    const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a", "b"}, {.input = "pw\n", .faults = "fsync-eio"});
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err, "tarnlok-cli: Cannot encrypt file \"" + (dir / "a") +
-                         "\". Input/output error.\n"
-                         "tarnlok-cli: Cannot encrypt file \"" +
-                         (dir / "b") + "\". Input/output error.\n");
-    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(ReadAll(dir / "a"), "alpha");
+    for (const char* faults : {"fsync-eio", "fchmod-eio"}) {
+        SCOPED_TRACE(faults);
+        TempDir dir;
+        WriteAll(dir / "a", "alpha");
+        WriteAll(dir / "b", "beta");
+        for (const char* name : {"a", "b"}) ASSERT_EQ(chmod((dir / name).c_str(), 0640), 0);  // not a new file's
+        const Result r = RunCli(dir, {"--password-stdin", "encrypt", "a", "b"}, {.input = "pw\n", .faults = faults});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.err, "tarnlok-cli: Cannot encrypt file \"" + (dir / "a") +
+                             "\". Input/output error.\n"
+                             "tarnlok-cli: Cannot encrypt file \"" +
+                             (dir / "b") + "\". Input/output error.\n");
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(ReadAll(dir / "a"), "alpha");
+    }
 }
 
 // A full disk dooms the rest of the run: named with its cause, and the
@@ -660,15 +675,24 @@ TEST(CliTest, ASecondRunOnAFileInWorkIsRefused) {
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a"});
 }
 
+// Where RunHeldAtTheLastMoment holds the program, and on what it runs.
+struct Held {
+    std::string call = "renameat2";  // held as it enters its first call of this
+    std::string faults = {};         // TARNLOK_FS_FAULTS
+};
+
 // Runs tarnlok-cli held for a while as it enters its first renameat2 (the
-// moment the old name is taken away, or the swap of a kept name), and does
-// `meanwhile` as soon as `appears` is there.
+// moment the old name is taken away, or the swap of a kept name), or the
+// call `held` names (fsync: the flush of the new contents, right before
+// their name is put in place), and does `meanwhile` as soon as `appears` is
+// there.
 Result RunHeldAtTheLastMoment(const TempDir& dir, const std::vector<std::string>& args, const std::string& appears,
-                              const std::function<void()>& meanwhile) {
+                              const std::function<void()>& meanwhile, const Held& held = {}) {
     const pid_t pid = StartCli(dir, args,
                                {.input = "pw\n",
-                                .wrapper = {"strace", "-f", "-o", "/dev/null", "-e", "trace=renameat2", "-e",
-                                            "inject=renameat2:delay_enter=700000:when=1", "--"}});
+                                .faults = held.faults,
+                                .wrapper = {"strace", "-f", "-o", "/dev/null", "-e", "trace=" + held.call, "-e",
+                                            "inject=" + held.call + ":delay_enter=700000:when=1", "--"}});
     EXPECT_TRUE(WaitForFile(appears));
     meanwhile();
     return FinishCli(dir, pid);
@@ -728,6 +752,84 @@ TEST(CliTest, AFolderSwappedAtTheLastMomentLosesNothing) {
     EXPECT_EQ(ReadAll(dir / "f/x"), "another folder's x");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "moved"), {}), 1);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "f"), {}), 1);
+}
+
+// The name the new contents are to get is taken in the last moment before
+// they get it, on each way a file system offers to give a name without
+// replacing one (a rename that never replaces, a hard link, a reservation
+// made by an exclusive create): the file under it is kept, the file is
+// refused, and nothing is left.
+TEST(CliTest, ANameTakenAtTheLastMomentIsNeverReplaced) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace is missing";
+    if (!CanPreload()) GTEST_SKIP() << "no fault library in this build";
+    for (const char* faults : {"no-tmpfile", "no-tmpfile,no-noreplace", "no-tmpfile,no-noreplace,no-link"}) {
+        SCOPED_TRACE(faults);
+        TempDir dir;
+        const std::string plain = test::RandomBytes(5000);
+        WriteAll(dir / "x", plain);
+        const Result r = RunHeldAtTheLastMoment(dir, {"--password-stdin", "encrypt", "x"}, dir / ".x.tlk.tarnlok-new",
+                                                [&] { WriteAll(dir / "x.tlk", "someone else's"); }, {"fsync", faults});
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(r.err, "tarnlok-cli: File \"" + (dir / "x") + "\" was not encrypted, because \"" + (dir / "x.tlk") +
+                             "\" already exists. Rename or move one of the two and try again.\n");
+        EXPECT_EQ(dir.Names(), (std::vector<std::string>{"x", "x.tlk"}));
+        EXPECT_EQ(ReadAll(dir / "x.tlk"), "someone else's");
+        EXPECT_EQ(ReadAll(dir / "x"), plain);
+    }
+}
+
+// What a power cut can undo comes in an order that never loses the file:
+// the new contents are on the disk before a name shows them, and their name
+// is on the disk before the old one goes.
+TEST(CliTest, TheDiskHasTheNewNameBeforeTheOldOneGoes) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace is missing";
+    struct Case {
+        std::string faults;
+        std::string named;  // how the new contents get their name
+    };
+    for (const Case& c : {Case{"", "linkat x.tlk"}, Case{"no-tmpfile", "renameat2 .x.tlk.tarnlok-new x.tlk"}}) {
+        if (!c.faults.empty() && !CanPreload()) continue;
+        SCOPED_TRACE(c.named);
+        TempDir dir;
+        WriteAll(dir / "x", "alpha");
+        const Result r = RunCli(dir, {"--password-stdin", "encrypt", "x"},
+                                {.input = "pw\n",
+                                 .faults = c.faults,
+                                 .wrapper = {"strace", "-f", "-y", "-o", dir / ".trace", "-e",
+                                             "trace=fsync,fdatasync,linkat,renameat,renameat2,unlinkat", "--"}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // Each call as what it did: a flush of the folder or of a file, or
+        // the call with the names it was given.
+        std::vector<std::string> calls;
+        std::istringstream trace(ReadAll(dir / ".trace"));
+        for (std::string line; std::getline(trace, line);) {
+            const size_t open = line.find('(');
+            if (open == std::string::npos) continue;
+            const std::string call = line.substr(line.rfind(' ', open) + 1, open - line.rfind(' ', open) - 1);
+            if (call == "fsync" || call == "fdatasync") {
+                const size_t from = line.find('<', open) + 1;
+                const std::string path = line.substr(from, line.find('>', from) - from);
+                calls.push_back(std::filesystem::is_directory(path) ? "flush the folder" : "flush a file");
+                continue;
+            }
+            std::string text = call;
+            size_t quote = line.find('"', open);
+            while (quote != std::string::npos) {
+                const size_t end = line.find('"', quote + 1);
+                if (end == std::string::npos) break;
+                const std::string name = line.substr(quote + 1, end - quote - 1);
+                // A descriptor's name in /proc (linked without the privilege
+                // to link the descriptor itself) stands for the descriptor.
+                if (!name.empty() && name.rfind("/proc/self/fd/", 0) != 0) text += " " + name;
+                quote = line.find('"', end + 1);
+            }
+            calls.push_back(text);
+        }
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"flush a file", c.named, "flush the folder", "renameat2 x .x.tarnlok-old",
+                                            "unlinkat .x.tarnlok-old", "flush the folder"}));
+        EXPECT_EQ(ReadAll(dir / "x.tlk").size(), 64u);
+    }
 }
 
 struct Step {
@@ -828,13 +930,13 @@ TEST(CliTest, CtrlCStopsCleanlyAndGivesTheTerminalBack) {
     WriteAll(dir / "a", "alpha");
     WriteLargeFile(dir / "big");
     Result r = RunOnTerminal(dir, {"encrypt", "a"}, {{"Password: ", "\x03"}});
-    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.status, KilledBy(SIGINT));
     EXPECT_TRUE(r.echo);
     EXPECT_NE(r.out.find("Stopped by SIGINT; no file was changed."), std::string::npos) << r.out;
 
     r = RunOnTerminal(dir, {"encrypt", "a", "big"},
                       {{"Password: ", "pw\n"}, {"Repeat the password: ", "pw\n"}, {"File 2 of 2", "\x03"}});
-    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.status, KilledBy(SIGINT));
     EXPECT_NE(r.out.find("Stopped by SIGINT. File \"" + (dir / "big") + "\" is unchanged."), std::string::npos) << r.out;
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"a.tlk", "big"}));
     EXPECT_EQ(ReadAll(dir / "big"), std::string(kLargeSize, '\0'));

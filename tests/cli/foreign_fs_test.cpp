@@ -271,6 +271,36 @@ TEST_P(ForeignFsTest, CaseOnlyNameClashesNeverReplaceAFile) {
               oneName ? (std::vector<std::string>{"DATA", "Data.tlk"}) : (std::vector<std::string>{"DATA", "Data"}));
 }
 
+// An editor saves the file (a new file renamed over its name) in the last
+// moment before the decrypted contents take the name it keeps: here names
+// cannot be swapped, and the times are too coarse to show the save, so the
+// name is found to lead to another file by that file's identity. The
+// editor's version is kept and the file refused.
+TEST_P(ForeignFsTest, AnEditorSaveAtTheLastMomentIsKept) {
+    if (!Have("strace")) GTEST_SKIP() << "strace is missing (Debian package strace)";
+    WriteAll(At("x"), kThirteen);
+    ASSERT_EQ(Cli(folder_, "encrypt x").status, 0);
+    ASSERT_EQ(rename(At("x.tlk").c_str(), At("C.TLK").c_str()), 0);
+    // Held as it flushes the new contents, right before the last checks.
+    Result r;
+    std::thread run([&] {
+        r = Cli(folder_, "decrypt C.TLK",
+                // (The leak check of a sanitizer build cannot run under ptrace.)
+                "ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=fsync -e "
+                "inject=fsync:delay_enter=700000:when=1");
+    });
+    for (int i = 0; i < 20000 && !std::filesystem::exists(At(".C.TLK.tarnlok-new")); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    WriteAll(At(".swp"), "the editor's new version");
+    ASSERT_EQ(rename(At(".swp").c_str(), At("C.TLK").c_str()), 0);
+    run.join();
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("because it changed while it was being decrypted"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(At("C.TLK")), "the editor's new version");
+    EXPECT_FALSE(std::filesystem::exists(At(".C.TLK.tarnlok-new")));
+}
+
 // Killed at one system call of its work, then the same command again: only
 // finished files are left, and they hold what they must.
 TEST_P(ForeignFsTest, AKillAndTheSameCommandAgainLeaveOnlyFinishedFiles) {

@@ -148,11 +148,13 @@ expect 0 "a run after a killed one"
 # On a console (one tmux session after the other): Ctrl-C at the password
 # prompt; the password typed without echo, then Ctrl-C in the middle of the
 # run, which leaves the file as it was and no working file.
-console() {  # COMMAND: starts it in a new session
-    tmux -L "$socket" kill-server 2>/dev/null
-    tmux -L "$socket" new-session -d -x 150 -y 20 -c "$dir" "$1; echo \"status \$?\"; sleep 600"
+session=0
+console() {  # COMMAND: starts it in a session of its own, which keys then go to
+    session=$((session + 1))
+    tmux -L "$socket" new-session -d -s "$session" -x 150 -y 20 -c "$dir" "$1; echo \"status \$?\"; sleep 600"
 }
-screen() { tmux -L "$socket" capture-pane -p; }
+keys() { tmux -L "$socket" send-keys -t "$session" "$@"; }
+screen() { tmux -L "$socket" capture-pane -p -t "$session"; }
 waitfor() {  # TEXT
     for _ in $(seq 300); do
         screen | grep -qF -- "$1" && return 0
@@ -163,8 +165,8 @@ waitfor() {  # TEXT
 }
 console "wine '$exe' encrypt plain"
 waitfor 'Password:'
-tmux -L "$socket" send-keys 'Gehe'
-tmux -L "$socket" send-keys C-c
+keys 'Gehe'
+keys C-c
 waitfor 'status '
 screen | grep -qF 'status 130' || fail "Ctrl-C at the prompt: $(screen)"
 screen | grep -qF 'Stopped by Ctrl-C; no file was changed.' || fail "Ctrl-C message at the prompt: $(screen)"
@@ -173,12 +175,12 @@ truncate -s 300M big
 before=$(md5sum <big)
 console "wine '$exe' encrypt big"
 waitfor 'Password:'
-tmux -L "$socket" send-keys 'Geheim' Enter
+keys 'Geheim' Enter
 waitfor 'Repeat the password:'
-tmux -L "$socket" send-keys 'Geheim' Enter
+keys 'Geheim' Enter
 waitfor 'File 1 of 1'
 screen | grep -q Geheim && fail "the password was echoed: $(screen)"
-tmux -L "$socket" send-keys C-c
+keys C-c
 waitfor 'status '
 screen | grep -qF 'status 130' || fail "Ctrl-C: $(screen)"
 screen | grep -qF 'Stopped by Ctrl-C. File "' || fail "Ctrl-C message: $(screen)"

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 
 namespace tarnlok {
@@ -98,6 +99,43 @@ TEST_F(BatchTest, ReportsStatusPerFileAndLogsEachResult) {
                                                        "status Progress.. File 2 of 3..", "status Progress.. File 3 of 3.."}));
     EXPECT_EQ(observer.calls.front(), "pos 0");
     EXPECT_TRUE(messages.shown.empty());
+    // The same as data, for front ends that make their own words.
+    EXPECT_EQ(observer.started, (std::vector<std::string>{"file 1 of 3 after status Progress.. File 1 of 3..",
+                                                          "file 2 of 3 after status Progress.. File 2 of 3..",
+                                                          "file 3 of 3 after status Progress.. File 3 of 3.."}));
+}
+
+// Beside each result line the log hears the file, the errand and the
+// outcome, from which a front end can make its own line.
+TEST_F(BatchTest, TheLogHearsTheErrandAndOutcomeOfEveryFile) {
+    WriteAll(dir / "a", "a");
+    RunFiles({dir / "a"}, true, "old");
+    ASSERT_EQ(log.reports, (std::vector<FileReport>{{0, dir / "a", FileOutcome::Done, "", Errand::Encrypt}}));
+    const auto files = Paths({"a.tlk"});
+    struct Case {
+        std::function<BatchCounts()> run;
+        std::string line;
+        FileReport report;
+    };
+    const Case cases[] = {
+        {[&] { return RunCheck(files, "old", observer, log, messages, digester, settings); },
+         "a.tlk is intact.",
+         {0, files[0], FileOutcome::Done, "", Errand::Check}},
+        {[&] { return RunRekey(files, "old", "new", observer, log, messages, digester, settings); },
+         "a.tlk rekeyed.",
+         {0, files[0], FileOutcome::Done, "", Errand::Rekey}},
+        {[&] { return RunRekey(files, "old", "new", observer, log, messages, digester, settings); },
+         "a.tlk already has the new password.",
+         {0, files[0], FileOutcome::AlreadyDone, "", Errand::Rekey}},
+        {[&] { return RunFiles(files, false, "new"); },
+         "a.tlk decrypted.",
+         {0, files[0], FileOutcome::Done, "", Errand::Decrypt}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.run().done, 1) << c.line;
+        EXPECT_EQ(log.lines, std::vector<std::string>{c.line});
+        EXPECT_EQ(log.reports, std::vector<FileReport>{c.report}) << c.line;
+    }
 }
 
 TEST_F(BatchTest, AWrongPasswordOnTheThirdOfFiveEndsTheRun) {
@@ -296,7 +334,7 @@ TEST_F(BatchTest, ADamagedFileMidBatchIsNamedAndTheRunGoesOn) {
     const std::string reason = "it is damaged: Invalid file format.";
     EXPECT_EQ(messages.shown,
               std::vector<std::string>{"File \"" + (dir / "bad.tlk") + "\" was not decrypted, because " + reason});
-    EXPECT_EQ(log.reports[1], (FileReport{1, dir / "bad.tlk", FileOutcome::Refused, reason}));
+    EXPECT_EQ(log.reports[1], (FileReport{1, dir / "bad.tlk", FileOutcome::Refused, reason, Errand::Decrypt}));
     EXPECT_EQ(Outcomes(), (std::vector<FileOutcome>{FileOutcome::Done, FileOutcome::Refused, FileOutcome::Done}));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"bad.tlk", "g1", "g2"}));
 }

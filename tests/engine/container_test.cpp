@@ -4,12 +4,14 @@
 #include "crypto/keyderive.h"
 #include "crypto/md5.h"
 #include "crypto/tripledes.h"
+#include "crypto/wipe.h"
 #include "engine/batch.h"
 #include "engine/transform.h"
 #include "platform/file.h"
 #include "tests/support/digest.h"
 #include "tests/support/engine_doubles.h"
 #include "tests/support/files.h"
+#include "tests/support/memory.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -138,14 +141,19 @@ TEST_F(ContainerTest, WrongPasswordsAndAlteredDigestsLeaveTheFileAlone) {
     EXPECT_EQ(Process(false, "Secret", path), pfWrongPassword);
     EXPECT_EQ(ReadAll(path), before);
 
-    // One digest letter in lower case: the texts are compared with case.
-    std::string altered = before;
-    const size_t letter = altered.find_first_of("ABCDEF", altered.size() - 32);
+    // One digest letter in lower case (the texts are compared with case), or
+    // the very last character another digit.
+    std::string lowered = before;
+    const size_t letter = lowered.find_first_of("ABCDEF", lowered.size() - 32);
     ASSERT_NE(letter, std::string::npos);
-    altered[letter] = static_cast<char>(altered[letter] + ('a' - 'A'));
-    WriteAll(path, altered);
-    EXPECT_EQ(Process(false, "secret", path), pfWrongPassword);
-    EXPECT_EQ(ReadAll(path), altered);
+    lowered[letter] = static_cast<char>(lowered[letter] + ('a' - 'A'));
+    std::string lastChanged = before;
+    lastChanged.back() = lastChanged.back() == '0' ? '1' : '0';
+    for (const std::string& altered : {lowered, lastChanged}) {
+        WriteAll(path, altered);
+        EXPECT_EQ(Process(false, "secret", path), pfWrongPassword);
+        EXPECT_EQ(ReadAll(path), altered);
+    }
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.tlk"});
     EXPECT_EQ(log.lines.size(), 1u);  // only the encryption
 }
@@ -178,6 +186,7 @@ TEST_F(ContainerTest, SignatureNeedsMoreThanTheTrailer) {
         {std::string(15, 'x') + trailer, true},  // 63 bytes
         {std::string(100, 'x'), false},
         {"x" + std::string("Tarnlok10$151274") + std::string(32, 'A'), false},  // case matters
+        {"x" + std::string("tarnlok10$151275") + std::string(32, 'A'), false},  // to the last byte
     };
     for (const Case& c : cases) {
         WriteAll(dir / "f", c.contents);
@@ -300,12 +309,46 @@ TEST_P(WorkingFileKindTest, AFileThatCannotBeReplacedStaysAsItWas) {
     EXPECT_EQ(log.lines, std::vector<std::string>{"x encrypted."});
 }
 
+// The plain contents pass through the engine's buffers on their way; none
+// of them keeps a copy once the file is done, whichever errand it was.
+TEST_F(ContainerTest, NoPlainTextStaysInMemoryAfterAFile) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's shadow memory is too large to search";
+#endif
+    constexpr uint8_t kMask = 0x5A;
+    std::string pattern = "plain text that must go 12345678";
+    std::string masked = pattern;
+    for (char& c : masked) c = static_cast<char>(c ^ kMask);
+    // Written without a copy of its own: three chunks and a bit, so that
+    // the digest runs beside the cipher in buffers that take turns.
+    const std::string path = dir / "f";
+    {
+        uint8_t block[4096];
+        for (size_t i = 0; i < sizeof block; ++i) block[i] = static_cast<uint8_t>(pattern[i % pattern.size()]);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        for (int i = 0; i < 3 * 256 + 3; ++i) ASSERT_EQ(::write(fd, block, sizeof block), ssize_t{sizeof block});
+        ::close(fd);
+        WipeBytes(block, sizeof block);
+    }
+    Wipe(pattern);
+    ASSERT_EQ(test::CountInProcessMemory({masked}, kMask), 0u);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(Process(true, "secret", path), pfDone);
+        ASSERT_EQ(Check("secret", path + ".tlk"), pfDone);
+        ASSERT_EQ(Rekey("secret", "other", path + ".tlk"), pfDone);
+        ASSERT_EQ(Rekey("other", "secret", path + ".tlk"), pfDone);
+        ASSERT_EQ(Process(false, "secret", path + ".tlk"), pfDone);
+    }
+    EXPECT_EQ(test::CountInProcessMemory({masked}, kMask), 0u);
+}
+
 TEST_F(ContainerTest, ALinkIsRefusedAndItsTargetStaysAsItWas) {
     WriteAll(dir / "target", "plain");
     ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
     EXPECT_EQ(Process(true, "secret", dir / "link"), pfError);
     EXPECT_EQ(ReadAll(dir / "target"), "plain");
-    EXPECT_TRUE(IsSymbolicLink(dir / "link"));
+    EXPECT_EQ(StatusOf(dir / "link")->kind, FileKind::Link);
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"link", "target"}));
 }
 
@@ -362,16 +405,25 @@ TEST_P(WorkingFileKindTest, AFileChangedMeanwhileIsRefused) {
     const Change changes[] = {
         {"appended", [](const std::string& p) { std::ofstream(p, std::ios::app | std::ios::binary) << "more"; }},
         {"cut", [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 1000), 0); }},
-        {"replaced", [&](const std::string& p) {
+        {"replaced",
+         [&](const std::string& p) {
              WriteAll(dir / "other", "other");
              ASSERT_EQ(rename((dir / "other").c_str(), p.c_str()), 0);
          }},
+        // Bytes already read, overwritten: only the file's times tell.
+        {"rewritten in place, same size",
+         [](const std::string& p) { std::fstream(p, std::ios::in | std::ios::out | std::ios::binary) << "other"; }},
     };
     for (const bool encrypt : {true, false}) {
         for (const Change& change : changes) {
             SCOPED_TRACE(std::string(encrypt ? "encrypt, " : "decrypt, ") + change.what);
             const std::string path = dir / (encrypt ? "a" : "a.tlk");
             WriteAll(path, encrypt ? plain : encrypted);
+            // Made an hour ago: a change moves its time on, even within one
+            // tick of the system's clock.
+            const timespec hourAgo{time(nullptr) - 3600, 0};
+            const timespec times[2] = {hourAgo, hourAgo};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
             int pumps = 0;
             std::string changed;
             observer.onPump = [&] {
@@ -835,7 +887,12 @@ TEST_P(WorkingFileKindTest, ARekeyedFileOpensWithTheNewPasswordAlone) {
         EXPECT_NE(after.substr(0, 8), before.substr(0, 8));
         EXPECT_EQ(after.substr(after.size() - 48), before.substr(before.size() - 48));
         EXPECT_EQ(test::ModeOf(path), 0640u);
-        EXPECT_EQ(Check("old", path), pfWrongPassword);
+        // An empty file's container is its final block alone: a wrong key
+        // reads a count byte of 0 to 7 from it in 8 of 256 fresh
+        // initialisation blocks, and the digest of nothing then matches.
+        if (size > 0) {
+            EXPECT_EQ(Check("old", path), pfWrongPassword);
+        }
         EXPECT_EQ(Process(false, "new", path), pfDone);
         EXPECT_EQ(ReadAll(dir / "f"), plain);
         unlink((dir / "f").c_str());

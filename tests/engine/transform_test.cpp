@@ -125,6 +125,22 @@ TEST(TransformTest, AnEncipheringStreamTakesDecipheredBytesToANewKey) {
     }
 }
 
+// The transform over two files by name: the destination is a new file of
+// its owner's alone; an existing one is never written over.
+TEST(TransformTest, TransformFileMakesANewFileFromAnother) {
+    test::TempDir dir;
+    const std::string plain = test::RandomBytes(3001);
+    test::WriteAll(dir / "plain", plain);
+    RecordingObserver observer;
+    TransformFile(dir / "plain", dir / "cipher", kKey, true, observer);
+    EXPECT_EQ(test::ReadAll(dir / "cipher").size(), 3000u + 16);
+    EXPECT_EQ(test::ModeOf(dir / "cipher") & 0777, 0600u);
+    TransformFile(dir / "cipher", dir / "back", kKey, false, observer);
+    EXPECT_EQ(test::ReadAll(dir / "back"), plain);
+    EXPECT_THROW(TransformFile(dir / "plain", dir / "back", kKey, true, observer), FileError);
+    EXPECT_EQ(test::ReadAll(dir / "back"), plain);
+}
+
 TEST(TransformTest, EachEncryptionStartsFromItsOwnInitialisationBlock) {
     const std::string plain(64, 'a');
     const std::string first = Transform(plain, kKey, true);

@@ -4,7 +4,7 @@
 // a small master bitmap with transparent corners, a picture of its own for
 // ".BMP" keys and two patterns, a small and a big one.
 #include "fuzz_skin_folder.h"
-#include "skin/sGraphUtils.h"
+#include "skin/paint/sGraphUtils.h"
 #include "skin/sSkinManager.h"
 
 #include <QImage>

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the picture decoders; the first byte chooses one.
-#include "skin/sPictures.h"
+#include "skin/model/sPictures.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // file of that folder, as the user's skin folder would give it.
 #pragma once
 
-#include "skin/sSkinFolder.h"
+#include "skin/load/sSkinFolder.h"
 #include "skin/sSkinManager.h"
 
 #include <stdlib.h>
@@ -48,9 +48,6 @@ inline std::shared_ptr<tarnlok::TsIniFile> UseAsOptionFile(const std::uint8_t* d
 }
 
 // Forgets the skin file and the tables loaded from it.
-inline void ForgetSkin() {
-    tarnlok::GlobalSkinData().SkinFile.reset();
-    tarnlok::ClearSkinTables();
-}
+inline void ForgetSkin() { tarnlok::ResetSkinData(); }
 
 }  // namespace fuzz

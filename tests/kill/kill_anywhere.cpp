@@ -1,14 +1,19 @@
 // Kills tarnlok-cli anywhere and checks that no file was lost.
 //
 // A folder holds the user's files (several sizes, mode 0640) and some files
-// of the user's own that bear the working names of earlier versions. Each
-// run encrypts or decrypts the files that are in one state, or gives the
-// encrypted ones the other of two passwords (rekey), and is killed with
-// SIGKILL at a random moment or when it enters one chosen system call
-// (strace -e inject). After every run:
+// of the user's own that bear the working names of earlier versions. Two of
+// the files are encrypted under names that decrypting keeps (one ending in
+// an upper-case .TLK, one without an extension), so that their decrypted
+// contents replace the encrypted ones under the one name; the test encrypts
+// them again before each run that could decrypt them. Each run encrypts or
+// decrypts the files that are in one state, or gives the encrypted ones the
+// other of two passwords (rekey), and is killed with SIGKILL at a random
+// moment or when it enters one chosen system call (strace -e inject). After
+// every run:
 //   - each file is whole: under its plain name with its own bytes, or under
 //     its .tlk name as a container that decrypts to them under the password
-//     (during a rekey, under the old or the new one), or both;
+//     (during a rekey, under the old or the new one), or both; a file of a
+//     kept name holds one or the other under it;
 //   - the user's other files are untouched;
 //   - no permission is wider than the original's;
 //   - what the kill left beside the files is counted: it must have no wider
@@ -24,10 +29,13 @@
 //   kill_anywhere --cli PATH [--preload LIB --named] [--folder DIR] [--runs N]
 //                 [--seed S] [--large] [--verbose]
 // --preload names the library of tests/support/fs_faults.cpp, which plays a
-// file system without unnamed files for --named. --folder puts the files in DIR (a mount of another file system)
-// instead of a temporary folder.
+// file system without unnamed files and without a swap of two names in one
+// step (as FAT, exFAT and NTFS through FUSE) for --named. --folder puts the
+// files in DIR (a mount of another file system) instead of a temporary
+// folder.
 #include "crypto/keyderive.h"
 #include "engine/container.h"
+#include "engine/digester.h"
 #include "engine/transform.h"
 #include "tests/support/digest.h"
 #include "tests/support/engine_doubles.h"
@@ -41,6 +49,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -67,8 +76,11 @@ constexpr mode_t kUserMode = 0640;
 enum class Action { Encrypt, Decrypt, Rekey };
 
 // The system calls a run is killed at; each counts its own entries.
-const char* const kSyscalls[] = {"openat", "write", "pread64", "fsync",  "fchmod", "fchown", "linkat",
-                                 "unlink", "rename", "renameat2", "flock", "close", "newfstatat"};
+const char* const kSyscalls[] = {"openat",   "write",    "pread64",   "fsync", "fchmod", "fchown",    "linkat",
+                                 "unlinkat", "renameat", "renameat2", "flock", "close",  "newfstatat"};
+
+// What --named plays (tests/support/fs_faults.cpp).
+constexpr char kNamedFaults[] = "TARNLOK_FS_FAULTS=no-tmpfile,no-exchange";
 
 struct Options {
     std::string cli;
@@ -99,7 +111,21 @@ struct Figures {
 struct UserFile {
     std::string name;
     std::string plain;
+    // Encrypted under `name` itself, which decrypting keeps: its container
+    // under each of kPasswords, which the test puts back under the name.
+    std::vector<std::string> kept = {};
 };
+
+// The container of `plain` under `password`, as the engine makes it.
+std::string Encrypted(const std::string& plain, const char* password) {
+    test::TempDir dir;
+    WriteAll(dir / "f", plain);
+    RecordingObserver observer;
+    VectorResultLog log;
+    Md5FileDigester digester;
+    if (ProcessFile(true, password, dir / "f", observer, log, digester) != pfDone) std::abort();
+    return ReadAll(dir / "f.tlk");
+}
 
 // True when `container` is the encrypted form of `plain` under the password.
 bool Decrypts(const std::string& container, const std::string& plain, const char* password) {
@@ -138,6 +164,14 @@ public:
             chmod(path.c_str(), kUserMode);
             files_.push_back(std::move(file));
         }
+        for (const char* name : {"kept A.TLK", "kept B"}) {
+            const uint32_t seed = options.seed * 100 + uint32_t(files_.size());
+            UserFile file{name, test::RandomBytes(65536 + 3, seed)};
+            for (const char* password : kPasswords) file.kept.push_back(Encrypted(file.plain, password));
+            WriteAll(Path(file.name), file.kept[0]);
+            chmod(Path(file.name).c_str(), kUserMode);
+            files_.push_back(std::move(file));
+        }
         // A file system without permissions (FAT, exFAT) gives every file
         // its own fixed ones.
         userMode_ = test::ModeOf(Path(files_[0].name));
@@ -165,10 +199,28 @@ private:
     const char* Password() const { return kPasswords[current_]; }
     const char* OtherPassword() const { return kPasswords[1 - current_]; }
 
-    // The files in the state that suits the action, in a random order.
+    // Puts the container under the password back under each kept name that
+    // holds the plain contents (or the other password's container), so that
+    // every decrypting run replaces them again.
+    void EncryptKeptNames() {
+        for (const UserFile& f : files_) {
+            if (f.kept.empty() || !FileExists(Path(f.name))) continue;
+            const std::string contents = ReadAll(Path(f.name));
+            if (contents != f.plain && contents != f.kept[1 - current_]) continue;
+            WriteAll(Path(f.name), f.kept[current_]);
+            chmod(Path(f.name).c_str(), kUserMode);
+        }
+    }
+
+    // The files in the state that suits the action, in a random order; the
+    // files of kept names are decrypted only.
     std::vector<std::string> FilesFor(Action action) {
         std::vector<std::string> chosen;
         for (const UserFile& f : files_) {
+            if (!f.kept.empty()) {
+                if (action == Action::Decrypt && FileExists(Path(f.name))) chosen.push_back(Path(f.name));
+                continue;
+            }
             const std::string name = action == Action::Encrypt ? f.name : f.name + kEncryptedExtension;
             if (FileExists(Path(name))) chosen.push_back(Path(name));
         }
@@ -227,9 +279,7 @@ private:
         std::vector<std::string> args = {"strace", "-o", options_.verbose ? root_ + "/trace" : "/dev/null",
                                          "-e", "trace=" + syscall};
         if (!extra.empty()) args.insert(args.end(), {"-e", extra});
-        if (options_.named) {
-            args.insert(args.end(), {"-E", "LD_PRELOAD=" + options_.preload, "-E", "TARNLOK_FS_FAULTS=no-tmpfile"});
-        }
+        if (options_.named) args.insert(args.end(), {"-E", "LD_PRELOAD=" + options_.preload, "-E", kNamedFaults});
         args.push_back("--");
         args.insert(args.end(), cli.begin(), cli.end());
         return args;
@@ -237,12 +287,13 @@ private:
 
     std::vector<std::string> Untraced(const std::vector<std::string>& cli) const {
         if (!options_.named) return cli;
-        std::vector<std::string> args = {"env", "LD_PRELOAD=" + options_.preload, "TARNLOK_FS_FAULTS=no-tmpfile"};
+        std::vector<std::string> args = {"env", "LD_PRELOAD=" + options_.preload, kNamedFaults};
         args.insert(args.end(), cli.begin(), cli.end());
         return args;
     }
 
     double TimedRun(Action action) {
+        EncryptKeptNames();
         WriteInput(action);
         const auto start = std::chrono::steady_clock::now();
         const int status = Wait(Start(Untraced(CliArguments(action, FilesFor(action)))));
@@ -253,6 +304,7 @@ private:
     }
 
     std::map<std::string, int> CountedRun(Action action) {
+        EncryptKeptNames();
         std::string all;
         for (const char* s : kSyscalls) all += (all.empty() ? "" : ",") + std::string(s);
         std::vector<std::string> args = Traced(all, "", CliArguments(action, FilesFor(action)));
@@ -277,11 +329,13 @@ private:
     }
 
     void KilledRun() {
+        EncryptKeptNames();
         // An action with files to work on: encrypting the plain ones, or
         // decrypting or rekeying the encrypted ones.
         std::vector<Action> candidates;
         if (!FilesFor(Action::Encrypt).empty()) candidates.push_back(Action::Encrypt);
-        if (!FilesFor(Action::Decrypt).empty()) candidates.insert(candidates.end(), {Action::Decrypt, Action::Rekey});
+        if (!FilesFor(Action::Decrypt).empty()) candidates.push_back(Action::Decrypt);
+        if (!FilesFor(Action::Rekey).empty()) candidates.push_back(Action::Rekey);
         const Action action = candidates[random_() % candidates.size()];
         if (action == Action::Rekey) ++figures_.rekeys;
         const std::vector<std::string> files = FilesFor(action);
@@ -338,7 +392,7 @@ private:
         std::set<std::string> known;
         for (const UserFile& f : files_) {
             known.insert(f.name);
-            known.insert(f.name + kEncryptedExtension);
+            if (f.kept.empty()) known.insert(f.name + kEncryptedExtension);
         }
         for (const auto& [name, contents] : bystanders_) known.insert(name);
         return known;
@@ -348,6 +402,10 @@ private:
         ++figures_.runs;
         if (killed) ++figures_.kills;
         for (const UserFile& f : files_) {
+            if (!f.kept.empty()) {
+                CheckKept(f);
+                continue;
+            }
             const std::string encryptedName = f.name + kEncryptedExtension;
             // An empty reservation of the new name, beside the working file
             // that was to take it (file systems without a rename that never
@@ -410,6 +468,20 @@ private:
         }
     }
 
+    // A file of a kept name: under it, its plain contents or their container.
+    void CheckKept(const UserFile& f) {
+        if (!FileExists(Path(f.name))) {
+            Lost("\"" + f.name + "\" is gone");
+        } else if (const std::string contents = ReadAll(Path(f.name));
+                   contents != f.plain && !Decrypts(contents, f.plain, Password())) {
+            Lost("\"" + f.name + "\" holds neither its contents nor their container");
+        } else {
+            CheckMode(f.name);
+            return;
+        }
+        PutBack(f);
+    }
+
     // Puts a user's file back in its plain state, so that the next runs
     // count their own losses and start from one state.
     void PutBack(const UserFile& f) {
@@ -420,12 +492,22 @@ private:
 
     // After the same command ran again: every file it named is under its new
     // name alone, whole (rekeyed: under the new password alone), and nothing
-    // else is in the folder.
+    // else is in the folder; a kept name holds the plain contents.
     void CheckFinished(Action action, const std::vector<std::string>& files) {
         Check(action, false);
         --figures_.runs;
         for (const std::string& path : files) {
             const std::string name = path.substr(folder_.size() + 1);
+            const auto kept = std::find_if(files_.begin(), files_.end(),
+                                           [&](const UserFile& f) { return f.name == name && !f.kept.empty(); });
+            if (kept != files_.end()) {
+                if (ReadAll(path) != kept->plain) {
+                    ++figures_.unfinished;
+                    std::fprintf(stderr, "run %d: the second run did not finish \"%s\"\n", figures_.runs, name.c_str());
+                    PutBack(*kept);
+                }
+                continue;
+            }
             const bool encrypt = action == Action::Encrypt;
             const std::string plain = encrypt ? name : name.substr(0, name.size() - 4);
             const std::string done = encrypt ? name + kEncryptedExtension : action == Action::Decrypt ? plain : name;

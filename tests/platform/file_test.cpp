@@ -36,20 +36,20 @@ TEST(FileTest, ErrorTextsNameTheFullPathAndTheSystemText) {
     EXPECT_EQ(ReadAll(dir / "taken"), "x");  // a failed create leaves the file alone
 }
 
-TEST(FileTest, ReadsWritesSeeksAndResizes) {
+TEST(FileTest, ReadsWritesAndSeeks) {
     TempDir dir;
     File file = File::CreateNew(dir / "f", FileShare::None);
     EXPECT_EQ(test::ModeOf(dir / "f"), 0600u);
     file.Write("hello world", 11);
     EXPECT_EQ(file.Size(), 11u);
-    file.SetSize(5);
+    file.Seek(5);
     file.SeekToEnd();
     file.Write("!", 1);
     file.Seek(0);
     char buffer[16] = {};
-    EXPECT_EQ(file.Read(buffer, sizeof buffer), 6u);  // fewer only at the end
-    EXPECT_EQ(std::string(buffer, 6), "hello!");
-    file.Seek(4);
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 12u);  // fewer only at the end
+    EXPECT_EQ(std::string(buffer, 12), "hello world!");
+    file.Seek(10);
     EXPECT_EQ(ErrorOf([&] { file.ReadExact(buffer, 3); }), "Stream read error");
     file.Sync();
 }
@@ -148,26 +148,9 @@ TEST(FileTest, LinksAreSeenAsLinks) {
     TempDir dir;
     ASSERT_EQ(symlink("nowhere", (dir / "dangling").c_str()), 0);
     EXPECT_TRUE(FileExists(dir / "dangling"));
-    EXPECT_TRUE(IsSymbolicLink(dir / "dangling"));
+    EXPECT_EQ(StatusOf(dir / "dangling")->kind, FileKind::Link);
     WriteAll(dir / "plain", "");
-    EXPECT_FALSE(IsSymbolicLink(dir / "plain"));
-}
-
-TEST(FileTest, CopyMakesANewFileWithTheSameBytes) {
-    TempDir dir;
-    const std::string contents = test::RandomBytes(3 * 1024 * 1024 + 5);
-    WriteAll(dir / "src", contents);
-    CopyFileToNew(dir / "src", dir / "copy");
-    EXPECT_EQ(ReadAll(dir / "copy"), contents);
-    EXPECT_EQ(test::ModeOf(dir / "copy") & 0777, 0600u);
-
-    WriteAll(dir / "taken", "mine");
-    EXPECT_EQ(ErrorOf([&] { CopyFileToNew(dir / "src", dir / "taken"); }),
-              "Cannot create file \"" + (dir / "taken") + "\". File exists");
-    EXPECT_EQ(ReadAll(dir / "taken"), "mine");
-    EXPECT_EQ(ErrorOf([&] { CopyFileToNew(dir / "none", dir / "new"); }),
-              "Cannot open file \"" + (dir / "none") + "\". No such file or directory");
-    EXPECT_FALSE(FileExists(dir / "new"));
+    EXPECT_EQ(StatusOf(dir / "plain")->kind, FileKind::Regular);
 }
 
 TEST(FolderTest, AnUnnamedFileIsSeenOnlyOnceLinkedAndNeverOverAnotherFile) {
@@ -213,6 +196,15 @@ TEST(FileTest, OwnerAndModeAreCarriedOver) {
     File file = File::CreateNew(dir / "f", FileShare::None);
     file.CopyOwnership(FileOwnership{getuid(), getgid(), 0640});
     EXPECT_EQ(test::ModeOf(dir / "f"), 0640u);
+
+    // A group the user is not in (root's) can be given by root alone; an
+    // ordinary user's file stays in its own group, whose members then get
+    // no more than everybody else had.
+    File other = File::CreateNew(dir / "g", FileShare::None);
+    other.CopyOwnership(FileOwnership{getuid(), 0, 0664});
+    const bool mayGive = geteuid() == 0 || group_member(0) != 0;
+    EXPECT_EQ(StatusOf(dir / "g")->ownership.group, mayGive ? 0u : getegid());
+    EXPECT_EQ(test::ModeOf(dir / "g"), mayGive ? 0664u : 0644u);
 }
 
 }  // namespace

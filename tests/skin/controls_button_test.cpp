@@ -1,8 +1,8 @@
 // Skinned push buttons: the look each state gets, the fade between the
 // normal and hot looks, clicks, the disabled look and the window shape.
 #include "controls_fixtures.h"
-#include "skin/sButton.h"
-#include "skin/sEdit.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sEdit.h"
 
 using namespace tarnlok;
 using controls_test::BuiltInSkin;

@@ -2,8 +2,8 @@
 // frame it keeps round the native text while focused, the properties it
 // must not lose to the skin, and the undo history of an emptied password.
 #include "controls_fixtures.h"
-#include "skin/sButton.h"
-#include "skin/sEdit.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sEdit.h"
 
 #include <QKeyEvent>
 

@@ -2,8 +2,8 @@
 // takes from the memo, scrolling both ways, the bar's geometry and mouse,
 // and a range that makes no sense.
 #include "controls_fixtures.h"
-#include "skin/sMemo.h"
-#include "skin/sScrollBar.h"
+#include "skin/controls/sMemo.h"
+#include "skin/controls/sScrollBar.h"
 
 #include <QScrollBar>
 

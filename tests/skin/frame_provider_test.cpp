@@ -2,7 +2,7 @@
 // caption buttons, hit-testing, the mouse on the caption, the painted frame,
 // and the platform frame coming back without a skin.
 #include "platform/qt/forms.h"
-#include "skin/sSkinProvider.h"
+#include "skin/frame/sSkinProvider.h"
 #include "skin_fixtures.h"
 
 #include <QFontMetrics>

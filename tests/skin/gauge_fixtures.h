@@ -4,7 +4,7 @@
 // painted picture in 0x00BBGGRR form.
 #pragma once
 
-#include "skin/sCommonData.h"
+#include "skin/link/sCommonData.h"
 #include "skin/sSkinManager.h"
 #include "skin_fixtures.h"
 

@@ -1,7 +1,7 @@
 // Group boxes and radio buttons: the caption's place, the frame that stops
 // behind the caption, and the radio glyph for each state.
 #include "gauge_fixtures.h"
-#include "skin/sGroupBox.h"
+#include "skin/controls/sGroupBox.h"
 
 #include <QFontMetrics>
 

@@ -3,9 +3,9 @@
 // controls on them standing on the page control's picture, and labels
 // that let that picture show round their text.
 #include "gauge_fixtures.h"
-#include "skin/sGauge.h"
-#include "skin/sLabel.h"
-#include "skin/sPageControl.h"
+#include "skin/controls/sGauge.h"
+#include "skin/controls/sLabel.h"
+#include "skin/controls/sPageControl.h"
 
 #include <gtest/gtest.h>
 

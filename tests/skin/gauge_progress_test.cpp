@@ -1,7 +1,7 @@
 // The gauge: the frame from its section, the bar from PROGRESSH or
 // PROGRESSV over it, the percentage text, and the plain look without a skin.
 #include "gauge_fixtures.h"
-#include "skin/sGauge.h"
+#include "skin/controls/sGauge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Nine-piece borders, the window region of transparent corners, and glyphs,
 // cut from a small master bitmap whose pixels tell where they came from.
 #include "paint_fixtures.h"
-#include "skin/sGraphUtils.h"
+#include "skin/paint/sGraphUtils.h"
 
 #include <QRegion>
 

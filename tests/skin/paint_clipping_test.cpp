@@ -2,7 +2,7 @@
 // of a larger buffer whose guard bytes (before, after and at the end of each
 // row) must survive rectangles and points that hang over every edge.
 #include "paint_fixtures.h"
-#include "skin/sGraphUtils.h"
+#include "skin/paint/sGraphUtils.h"
 
 #include <QPainter>
 #include <QRegion>

@@ -1,8 +1,8 @@
 // Fading between a control's normal and hot looks: the frames drawn in each
 // direction, reversal mid-way, the end message, and the real window timer.
 #include "paint_fixtures.h"
-#include "skin/sFade.h"
-#include "skin/sGraphUtils.h"
+#include "skin/controls/sFade.h"
+#include "skin/paint/sGraphUtils.h"
 #include "skin_fixtures.h"
 
 #include <QElapsedTimer>

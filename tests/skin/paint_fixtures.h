@@ -2,7 +2,7 @@
 // colour, and pixel reads in 0x00BBGGRR form.
 #pragma once
 
-#include "skin/sGraphUtils.h"
+#include "skin/paint/sGraphUtils.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,7 +1,7 @@
 // Pixel-exact checks of the bitmap primitives: gradients, blending, tinting,
 // tiling, the disabled look, focus dots and the fade mix.
 #include "paint_fixtures.h"
-#include "skin/sGraphUtils.h"
+#include "skin/paint/sGraphUtils.h"
 
 #include <gtest/gtest.h>
 

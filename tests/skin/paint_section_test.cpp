@@ -1,8 +1,8 @@
 // The background fill of a section and its blending with the parent's
 // background, read from tables that each test fills by hand.
 #include "paint_fixtures.h"
-#include "skin/sGraphUtils.h"
-#include "skin/sPictures.h"
+#include "skin/paint/sGraphUtils.h"
+#include "skin/model/sPictures.h"
 #include "skin_fixtures.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 // section (each side only when it has a colour), the disabled look and the
 // painter's own colour without a skin.
 #include "paint_fixtures.h"
-#include "skin/sGraphUtils.h"
+#include "skin/paint/sGraphUtils.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,8 +1,8 @@
 // The skinned controls of the window layer carry their skin links.
 #include "platform/qt/forms.h"
-#include "skin/sButton.h"
+#include "skin/controls/sButton.h"
 #include "skin/sComponents.h"
-#include "skin/sGroupBox.h"
+#include "skin/controls/sGroupBox.h"
 #include "skin_fixtures.h"
 
 #include <gtest/gtest.h>

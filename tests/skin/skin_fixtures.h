@@ -25,21 +25,7 @@ namespace skin_test {
 using paint_test::EnsureApplication;
 
 // Forgets every table and the holder's state left by an earlier test.
-inline void ResetSkinState() {
-    tarnlok::ClearSkinTables();
-    tarnlok::TsSkinData& d = tarnlok::GlobalSkinData();
-    d.ActiveManager = nullptr;
-    d.SkinFile.reset();
-    d.SkinPath.clear();
-    d.SkinDirectory.clear();
-    d.Version = 0;
-    d.Author.clear();
-    d.Description.clear();
-    d.Ready = true;
-    d.SkinChanging = false;
-    d.SuppressApply = false;
-    d.ShowError = nullptr;
-}
+inline void ResetSkinState() { tarnlok::ResetSkinData(); }
 
 // A stored skin with the given sections, one mask per section ("BORDERSMASK"
 // at (0, 0, 6, 6)) and a 12 x 12 master bitmap.

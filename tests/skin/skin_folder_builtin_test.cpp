@@ -3,8 +3,8 @@
 // frame and caption in both looks), and every picture of a stored skin is
 // found again in the folder.
 #include "platform/qt/forms.h"
-#include "skin/sSkinExport.h"
-#include "skin/sSkinProvider.h"
+#include "skin/load/sSkinExport.h"
+#include "skin/frame/sSkinProvider.h"
 #include "skin_fixtures.h"
 
 #include <QTemporaryDir>

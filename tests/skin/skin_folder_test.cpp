@@ -1,9 +1,9 @@
 // Skins kept in folders on disk: each test builds its skin directory in a
 // temporary folder.
 #include "platform/qt/formfile.h"
-#include "skin/sCommonData.h"
-#include "skin/sGraphUtils.h"
-#include "skin/sSkinFolder.h"
+#include "skin/link/sCommonData.h"
+#include "skin/paint/sGraphUtils.h"
+#include "skin/load/sSkinFolder.h"
 #include "skin/sSkinManager.h"
 #include "skin_fixtures.h"
 

@@ -1,5 +1,5 @@
 // The skin manager, the per-control link and the skin messages.
-#include "skin/sCommonData.h"
+#include "skin/link/sCommonData.h"
 #include "skin/sSkinManager.h"
 #include "skin_fixtures.h"
 

@@ -1,5 +1,5 @@
 // Decoding the skin's pictures; damaged ones read as missing.
-#include "skin/sPictures.h"
+#include "skin/model/sPictures.h"
 #include "skin_fixtures.h"
 
 #include <gtest/gtest.h>

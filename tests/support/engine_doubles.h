@@ -19,6 +19,11 @@ namespace tarnlok::test {
 class RecordingObserver : public ProgressObserver {
 public:
     void ReportStatus(const std::string& text) override { calls.push_back("status " + text); }
+    // Kept apart from `calls`: "file 1 of 3 after <the call before>".
+    void FileStarted(size_t index, size_t count) override {
+        started.push_back("file " + std::to_string(index + 1) + " of " + std::to_string(count) + " after " +
+                          (calls.empty() ? "nothing" : calls.back()));
+    }
     void ReportProgressMax(long long max) override { calls.push_back("max " + std::to_string(max)); }
     void ReportProgress(long long position) override { calls.push_back("pos " + std::to_string(position)); }
     void PumpEvents() override {
@@ -27,6 +32,7 @@ public:
     }
     bool CancelRequested() override { return cancel; }
     std::vector<std::string> calls;
+    std::vector<std::string> started;
     std::function<void()> onPump;  // may set `cancel`
     bool cancel = false;
 };

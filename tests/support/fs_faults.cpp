@@ -7,6 +7,7 @@
 //   no-link        every hard link fails with EPERM (FAT, exFAT)
 //   no-empty-path  linkat with AT_EMPTY_PATH fails with ENOENT (no privilege)
 //   fsync-eio      fsync fails with EIO
+//   fchmod-eio     fchmod fails with EIO (a disk that fails a change of permissions)
 // Without it nothing is changed.
 #include <dlfcn.h>
 #include <errno.h>
@@ -115,6 +116,12 @@ int fsync(int fd) {
     if (Fault("fsync-eio")) return Refuse(EIO);
     static auto real = Next<int (*)(int)>("fsync");
     return real(fd);
+}
+
+int fchmod(int fd, mode_t mode) {
+    if (Fault("fchmod-eio")) return Refuse(EIO);
+    static auto real = Next<int (*)(int, mode_t)>("fchmod");
+    return real(fd, mode);
 }
 
 }  // extern "C"

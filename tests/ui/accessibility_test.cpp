@@ -1,8 +1,8 @@
 // What the skinned controls tell assistive technology through Qt's
 // accessibility interfaces: the name, role, state, value and text of each.
-#include "skin/sGauge.h"
-#include "skin/sGroupBox.h"
-#include "skin/sLabel.h"
+#include "skin/controls/sGauge.h"
+#include "skin/controls/sGroupBox.h"
+#include "skin/controls/sLabel.h"
 #include "tests/ui/program_windows.h"
 #include "ui/sDialogs.h"
 

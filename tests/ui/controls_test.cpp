@@ -1,10 +1,10 @@
 // Value rules of the controls: the gauge, the radio group, the memo as a
 // result list, the file chooser's filters.
 #include "platform/qt/desktop.h"
-#include "skin/sGauge.h"
-#include "skin/sGroupBox.h"
-#include "skin/sMemo.h"
-#include "skin/sPageControl.h"
+#include "skin/controls/sGauge.h"
+#include "skin/controls/sGroupBox.h"
+#include "skin/controls/sMemo.h"
+#include "skin/controls/sPageControl.h"
 #include "tests/ui/ui_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The skinned frames of the program's windows: the main window shows only
 // a close button, the result window none, the message box closes through
 // its frame with result 2, and every client area keeps its size.
-#include "skin/sSkinProvider.h"
+#include "skin/frame/sSkinProvider.h"
 #include "tests/ui/program_windows.h"
 #include "tests/ui/ui_support.h"
 #include "ui/ciresult.h"

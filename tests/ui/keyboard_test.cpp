@@ -1,9 +1,9 @@
 // The keyboard: a key belongs to the window it went down in, Escape and the
 // access keys on the pages, "About" through Tab, the result window's keys,
 // and the focus of the password field.
-#include "skin/sButton.h"
-#include "skin/sGroupBox.h"
-#include "skin/sLabel.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sGroupBox.h"
+#include "skin/controls/sLabel.h"
 #include "tests/ui/program_windows.h"
 #include "ui/sDialogs.h"
 

@@ -1,7 +1,7 @@
 // The message box: its layout arithmetic, title and icon by kind, the Enter
 // and Escape buttons, and access-key marks in the text.
-#include "skin/sButton.h"
-#include "skin/sLabel.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sLabel.h"
 #include "tests/ui/ui_support.h"
 #include "ui/sDialogs.h"
 

@@ -3,9 +3,9 @@
 #include "ui/openfiles.h"
 
 #include "platform/qt/dialogs.h"
-#include "skin/sButton.h"
-#include "skin/sEdit.h"
-#include "skin/sGroupBox.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sEdit.h"
+#include "skin/controls/sGroupBox.h"
 #include "tests/support/files.h"
 #include "tests/ui/program_windows.h"
 #include "tests/ui/ui_support.h"

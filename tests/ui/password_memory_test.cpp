@@ -2,7 +2,7 @@
 // use for it: searched in the process's own memory while the result window,
 // the "Wrong password..." box or the mismatch warning is open.
 #include "engine/codepage.h"
-#include "skin/sGroupBox.h"
+#include "skin/controls/sGroupBox.h"
 #include "tests/support/memory.h"
 #include "tests/ui/program_windows.h"
 

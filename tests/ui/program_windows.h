@@ -3,9 +3,9 @@
 // main window with fake dialogs and recorded messages, over real files.
 #pragma once
 
-#include "skin/sButton.h"
-#include "skin/sEdit.h"
-#include "skin/sMemo.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sEdit.h"
+#include "skin/controls/sMemo.h"
 #include "tests/support/files.h"
 #include "tests/ui/ui_support.h"
 #include "ui/ciresult.h"

@@ -2,7 +2,7 @@
 // handles its events at least every tenth of a second, measured by a timer
 // that notes when each of its ticks comes. Time that a loaded machine gives
 // to other programs is not held against the window.
-#include "skin/sButton.h"
+#include "skin/controls/sButton.h"
 #include "tests/ui/program_windows.h"
 
 #include <QTimer>

@@ -3,10 +3,10 @@
 // stays as it was and its working file goes; the files done stay done.
 #include "platform/qt/dialogs.h"
 #include "platform/qt/signals.h"
-#include "skin/sGauge.h"
-#include "skin/sGroupBox.h"
-#include "skin/sLabel.h"
-#include "skin/sPageControl.h"
+#include "skin/controls/sGauge.h"
+#include "skin/controls/sGroupBox.h"
+#include "skin/controls/sLabel.h"
+#include "skin/controls/sPageControl.h"
 #include "tests/ui/program_windows.h"
 #include "ui/sDialogs.h"
 

@@ -12,15 +12,17 @@
 // the skin's name, that folder must look exactly like the built-in skin.
 #include "platform/qt/application.h"
 #include "platform/qt/desktop.h"
-#include "skin/sButton.h"
-#include "skin/sEdit.h"
-#include "skin/sGroupBox.h"
-#include "skin/sLabel.h"
-#include "skin/sSkinExport.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sEdit.h"
+#include "skin/controls/sGroupBox.h"
+#include "skin/controls/sLabel.h"
+#include "skin/load/sSkinExport.h"
 #include "skin/sSkinManager.h"
 #include "tests/ui/ui_support.h"
 #include "ui/sDialogs.h"
 #include "ui/startup.h"
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -225,14 +228,25 @@ int main(int argc, char* argv[]) {
     form->OkButtonControl()->click();
 
     // An error that ends a run: the report over the window, the result
-    // window, then page 0.
-    std::string broken = (work + "/broken.tlk").toStdString();
-    std::ofstream(broken, std::ios::binary) << "12345" << "tarnlok10$151274" << std::string(32, 'A');
-    form->ActionGroupControl()->SetItemIndex(1);
-    dialogs.files = {broken};
+    // window, then page 0. A full disk, played by a limit on the size of
+    // the files this process writes, which is lifted before anything is
+    // saved.
+    std::string large = (work + "/Holiday video.mp4").toStdString();
+    MakeFile(large, 400'000);
+    form->ActionGroupControl()->SetItemIndex(0);
+    dialogs.files = {large};
     form->GoButton()->click();
     QTest::keyClicks(form->PasswordEditControl(), "secret");
-    WhenModalShows<QMessageBox>([form](QMessageBox* report) {
+    form->OkButtonControl()->click();
+    QTest::keyClicks(form->PasswordEditControl(), "secret");
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    rlimit full = unlimited;
+    full.rlim_cur = 100'000;
+    setrlimit(RLIMIT_FSIZE, &full);
+    WhenModalShows<QMessageBox>([form, unlimited](QMessageBox* report) {
+        setrlimit(RLIMIT_FSIZE, &unlimited);
         Settle(500);
         Grab(report, "8-error-report.png", form);
         report->accept();
@@ -244,6 +258,8 @@ int main(int argc, char* argv[]) {
         });
     });
     form->OkButtonControl()->click();
+    setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, previousHandler);
     Settle(300);
     Grab(form, "9-page0-after-error.png");
 

@@ -4,9 +4,9 @@
 // pixel, text is drawn at the full resolution, and shapes and hit-testing
 // stay in window pixels.
 #include "controls_fixtures.h"
-#include "skin/sButton.h"
-#include "skin/sEdit.h"
-#include "skin/sSkinProvider.h"
+#include "skin/controls/sButton.h"
+#include "skin/controls/sEdit.h"
+#include "skin/frame/sSkinProvider.h"
 
 #include <QtGlobal>
 
