@@ -3,6 +3,7 @@
 #include "engine/container.h"
 #include "engine/messages.h"
 #include "platform/file.h"
+#include "platform/qt/desktop.h"
 #include "skin/controls/sGroupBox.h"
 #include "ui/main.h"
 

@@ -32,29 +32,6 @@ fail() {
     status=1
 }
 
-# A display of the test's own, at a number that other virtual displays on
-# the machine are unlikely to take (they begin at 0 or 99).
-for n in $(shuf -i 200-899 -n 20); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 50); do
-        [[ -e /tmp/.X11-unix/X$n ]] && break
-        sleep 0.1
-    done
-    if [[ -e /tmp/.X11-unix/X$n ]] && kill -0 "$xvfb" 2>/dev/null; then
-        echo "$n" >"$dir/display"
-        break
-    fi
-    kill "$xvfb" 2>/dev/null
-    xvfb=
-done
-[[ -s $dir/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(cat "$dir/display")
-# The program draws on that display through Qt's windows platform, whatever
-# platform the other tests are given (tools/test.sh sets the headless one).
-unset QT_QPA_PLATFORM
-
 # Waits up to 60 s for a condition given as a command.
 wait_for() {
     for _ in $(seq 600); do
@@ -63,6 +40,21 @@ wait_for() {
     done
     return 1
 }
+# The display of the wine session that tools/wine-ctest.sh started, or else
+# one of the test's own (a session started here then takes it).
+if [[ -n ${TARNLOK_WINE_DISPLAY:-} ]]; then
+    echo "${TARNLOK_WINE_DISPLAY#:}" >"$dir/display"
+else
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>/dev/null </dev/null &
+    xvfb=$!
+    wait_for test -s "$dir/display"
+fi
+[[ -s $dir/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -1 "$dir/display")
+# The program draws on that display through Qt's windows platform, whatever
+# platform the other tests are given (tools/test.sh sets the headless one).
+unset QT_QPA_PLATFORM
+
 windows() { xdotool search --onlyvisible --name '^Tarnlok$' 2>/dev/null; }
 window_count() { [[ $(windows | wc -l) -ge $1 ]]; }
 
@@ -71,7 +63,12 @@ window_count() { [[ $(windows | wc -l) -ge $1 ]]; }
 start() {  # FILE
     wine "$exe" "$(winepath -w "$1")" >"$dir/output" 2>&1 &
     program=$!
-    wait_for window_count 1 || { fail "no window for $1"; return 1; }
+    if ! wait_for window_count 1; then
+        fail "no window for $1; the program said:"
+        sed 's/^/    /' "$dir/output" >&2
+        wine taskkill /F /IM tarnlok.exe >/dev/null 2>&1
+        return 1
+    fi
     sleep 1
     local w geometry
     w=$(windows | head -1)
