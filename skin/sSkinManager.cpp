@@ -3,6 +3,7 @@
 #include "platform/qt/formfile.h"
 #include "skin/link/sCommonData.h"
 #include "skin/model/sSectionProperties.h"
+#include "skin/model/sSkinText.h"
 #include "skin/load/sSkinFolder.h"
 
 #include <QApplication>
@@ -288,7 +289,7 @@ void TsSkinManager::UpdateSkin() {
                                    ? std::string()
                                    : data.SkinDirectory + skinName_ + "/";
     const std::string optionFile = folder.empty() ? std::string() : folder + sOptionFileName;
-    if (!optionFile.empty() && std::filesystem::is_regular_file(optionFile, ec)) {
+    if (!optionFile.empty() && std::filesystem::is_regular_file(PathOf(optionFile), ec)) {
         std::string error;
         auto file = TsIniFile::FromFile(optionFile, &error);
         if (!file) {
@@ -402,9 +403,9 @@ std::vector<std::string> TsSkinManager::SkinList(std::string* initial) const {
     const std::string dir = AbsoluteSkinDirectory(skinDirectory_);
     std::error_code ec;
     if (!dir.empty()) {
-        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        for (const auto& entry : std::filesystem::directory_iterator(PathOf(dir), ec)) {
             std::error_code e2;
-            const std::string name = entry.path().filename().string();
+            const std::string name = NameOf(entry.path().filename());
             if (!name.empty() && name[0] != '.' && entry.is_directory(e2)) folders.push_back(name);
         }
     }

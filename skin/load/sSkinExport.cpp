@@ -150,12 +150,12 @@ void WriteSkinFolder(const TsStoredSkin& skin, const std::string& folder) {
     namespace fs = std::filesystem;
     const TsSkinFolderContents contents = SkinFolderContents(skin);
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    fs::create_directories(PathOf(folder), ec);
     auto write = [&](const std::string& name, const char* data, size_t size) {
-        const fs::path path = fs::path(folder) / name;
+        const fs::path path = PathOf(folder) / PathOf(name);
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         if (!file.write(data, static_cast<std::streamsize>(size)) || !file.flush())
-            throw std::runtime_error("Cannot write the file \"" + path.string() + "\".");
+            throw std::runtime_error("Cannot write the file \"" + NameOf(path) + "\".");
     };
     write(sOptionFileName, contents.OptionText.data(), contents.OptionText.size());
     for (const TsSkinFolderFile& f : contents.Files) write(f.Name, f.Bytes.constData(), static_cast<size_t>(f.Bytes.size()));

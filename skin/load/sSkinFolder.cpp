@@ -4,6 +4,7 @@
 #include "skin/model/sSkinText.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdlib>
 #include <cstring>
@@ -72,7 +73,7 @@ std::shared_ptr<TsIniFile> TsIniFile::FromText(const std::string& text) {
 }
 
 std::shared_ptr<TsIniFile> TsIniFile::FromFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::ifstream in(PathOf(path), std::ios::binary | std::ios::ate);
     if (!in) {
         if (error) *error = "Cannot open the skin's option file \"" + path + "\".";
         return nullptr;
@@ -106,8 +107,8 @@ bool IsOldFormatSkin(const TsIniFile& file) { return file.FindSection("TSEDIT") 
 std::string DefaultSkinDirectory() {
 #ifdef _WIN32
     // %APPDATA%\tarnlok\skins\ on Windows.
-    if (const char* appData = std::getenv("APPDATA"); appData && appData[0])
-        return std::string(appData) + "/tarnlok/skins/";
+    if (const QString appData = qEnvironmentVariable("APPDATA"); !appData.isEmpty())
+        return QDir::fromNativeSeparators(appData).toStdString() + "/tarnlok/skins/";
 #endif
     std::string base;
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -127,7 +128,7 @@ std::string ProgramFolder() {
 #endif
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    std::string folder = ec ? fs::current_path(ec).string() : exe.parent_path().string();
+    std::string folder = NameOf(ec ? fs::current_path(ec) : exe.parent_path());
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
 }
@@ -143,7 +144,7 @@ std::string AbsoluteSkinDirectory(const std::string& skinDirectory) {
     if (SameText(trimmed, "c:/Skins")) return DefaultSkinDirectory();
     if (dir.rfind("./", 0) == 0) {
         dir = ProgramFolder() + dir.substr(2);
-    } else if (dir[0] != '/') {
+    } else if (!PathOf(dir).has_root_directory()) {
         dir = ProgramFolder() + dir;
     }
     if (dir.back() != '/') dir += '/';
@@ -171,13 +172,13 @@ std::string ResolveInside(const std::string& folder, const std::string& name, Ts
     }
     problem = TsPictureProblem::Outside;
     if (rel[0] == '/' || rel.find(':') != std::string::npos) return std::string();
-    fs::path relPath(rel);
+    const fs::path relPath = PathOf(rel);
     for (const auto& part : relPath) {
         if (part == "..") return std::string();
     }
     problem = TsPictureProblem::Missing;
     std::error_code ec;
-    const fs::path base = fs::canonical(fs::path(folder), ec);
+    const fs::path base = fs::canonical(PathOf(folder), ec);
     if (ec) return std::string();
 
     fs::path candidate = base / relPath;
@@ -193,7 +194,7 @@ std::string ResolveInside(const std::string& folder, const std::string& name, Ts
             }
             fs::path found;
             for (const auto& entry : fs::directory_iterator(walk, ec)) {
-                if (SameText(entry.path().filename().string(), part.string())) {
+                if (SameText(NameOf(entry.path().filename()), NameOf(part))) {
                     found = entry.path();
                     break;
                 }
@@ -211,7 +212,7 @@ std::string ResolveInside(const std::string& folder, const std::string& name, Ts
     }
     if (!fs::is_regular_file(real, ec)) return std::string();
     problem = TsPictureProblem::None;
-    return real.string();
+    return NameOf(real);
 }
 
 }  // namespace

@@ -168,8 +168,15 @@ public:
         if (const auto it = byName_.find(nameKey); it != byName_.end()) return *it->second;
         TsPictureProblem why = TsPictureProblem::None;
         const std::string path = ResolveSkinFile(folder_, name, &why);
-        // Paths begin with "/", so names that lead nowhere have keys of their own.
-        const std::string fileKey = static_cast<char>(kind) + (path.empty() ? "?" + name : path);
+        // Paths begin with the root, so names that lead nowhere have keys of
+        // their own. Windows' file names differ in case alone (MASTER.BMP is
+        // master.bmp), and each file is decoded once.
+#ifdef _WIN32
+        const std::string file = UpperCase(path);
+#else
+        const std::string& file = path;
+#endif
+        const std::string fileKey = static_cast<char>(kind) + (path.empty() ? "?" + name : file);
         auto [it, added] = byFile_.try_emplace(fileKey);
         Picture& p = it->second;
         if (added) {
@@ -185,7 +192,7 @@ private:
     static Picture Load(const std::string& path, Kind kind) {
         Picture p;
         std::error_code ec;
-        const auto size = std::filesystem::file_size(path, ec);
+        const auto size = std::filesystem::file_size(PathOf(path), ec);
         QByteArray bytes;
         if (!ec && size > static_cast<std::uintmax_t>(sMaxPictureFileBytes)) p.Problem = TsPictureProblem::TooLarge;
         else if (!ReadPictureFile(path, bytes)) p.Problem = TsPictureProblem::Missing;

@@ -2,6 +2,7 @@
 // fatal errors through error_exit, which must not return: ours jumps back
 // into the decoding function, which then gives up on the picture.
 #include "skin/model/sPictures.h"
+#include "skin/model/sSkinText.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -243,7 +244,7 @@ QImage DecodeBmp(const QByteArray& data) {
 
 bool ReadPictureFile(const std::string& path, QByteArray& data) {
     data.clear();
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::ifstream in(PathOf(path), std::ios::binary | std::ios::ate);
     if (!in) return false;
     const std::streamoff size = in.tellg();
     if (size < 0 || size > sMaxPictureFileBytes) return false;

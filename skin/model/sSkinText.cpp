@@ -93,4 +93,13 @@ TsFontColors ParseFontColors(const std::string& text) {
     }
 }
 
+std::filesystem::path PathOf(const std::string& utf8Name) {
+    return std::filesystem::path(std::u8string(utf8Name.begin(), utf8Name.end()));
+}
+
+std::string NameOf(const std::filesystem::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 }  // namespace tarnlok

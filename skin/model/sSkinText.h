@@ -4,6 +4,7 @@
 
 #include "skin/model/sSkinTypes.h"
 
+#include <filesystem>
 #include <string>
 
 namespace tarnlok {
@@ -18,5 +19,11 @@ std::string UpperCase(const std::string& s);
 bool SameText(const std::string& a, const std::string& b);
 // A name or value without the spaces, tabs and line ends round it.
 std::string Trim(const std::string& s);
+
+// File names are UTF-8 in the skin engine; these are what the file system
+// is given and what it gives back (on Windows, a narrow name would be read
+// in the ANSI code page instead).
+std::filesystem::path PathOf(const std::string& utf8Name);
+std::string NameOf(const std::filesystem::path& path);
 
 }  // namespace tarnlok

@@ -109,7 +109,7 @@ protected:
     void SetUp() override {
         skin_test::EnsureApplication();
         skin_test::ResetSkinState();
-        qputenv("XDG_DATA_HOME", "/nonexistent-tarnlok-test");
+        qputenv(skin_test::kUserDataVariable, "/nonexistent-tarnlok-test");
     }
     void TearDown() override {
         manager.reset();

@@ -15,7 +15,7 @@ protected:
         skin_test::EnsureApplication();
         skin_test::ResetSkinState();
         RegisterSkinComponents();
-        qputenv("XDG_DATA_HOME", "/nonexistent-tarnlok-test");
+        qputenv(skin_test::kUserDataVariable, "/nonexistent-tarnlok-test");
         manager = std::make_unique<TsSkinManager>();
         manager->SetInternalSkins({skin_test::SmallSkin("S", {"BUTTON", "GROUPBOX", "SPECIAL"})});
         manager->SetSkinName("S");
@@ -87,7 +87,7 @@ TEST(MainWindowSkin, EverySkinnedControlOfTheMainWindowResolvesItsSection) {
     skin_test::EnsureApplication();
     skin_test::ResetSkinState();
     RegisterSkinComponents();
-    qputenv("XDG_DATA_HOME", "/nonexistent-tarnlok-test");
+    qputenv(skin_test::kUserDataVariable, "/nonexistent-tarnlok-test");
     FormNode node = ParseFormFile(QString::fromStdString(skin_test::SourcePath("resources/forms/main.form")));
     node.className = "TForm";
     Strip(node);

@@ -24,6 +24,14 @@ namespace skin_test {
 
 using paint_test::EnsureApplication;
 
+// The variable under which the skin engine looks for the user's skin
+// folders (.../tarnlok/skins/); tests set it to keep those folders out.
+#ifdef _WIN32
+inline constexpr const char* kUserDataVariable = "APPDATA";
+#else
+inline constexpr const char* kUserDataVariable = "XDG_DATA_HOME";
+#endif
+
 // Forgets every table and the holder's state left by an earlier test.
 inline void ResetSkinState() { tarnlok::ResetSkinData(); }
 
@@ -82,7 +90,7 @@ protected:
     void SetUp() override {
         EnsureApplication();
         ResetSkinState();
-        qputenv("XDG_DATA_HOME", "/nonexistent-tarnlok-test");
+        qputenv(kUserDataVariable, "/nonexistent-tarnlok-test");
         manager = BuiltInManager();
     }
     void TearDown() override {

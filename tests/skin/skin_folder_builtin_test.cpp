@@ -62,15 +62,15 @@ protected:
         skin_test::EnsureApplication();
         skin_test::ResetSkinState();
         ASSERT_TRUE(tmp.isValid());
-        hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        dataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", "/nonexistent-tarnlok-test");
+        hadDataHome = qEnvironmentVariableIsSet(skin_test::kUserDataVariable);
+        dataHome = qgetenv(skin_test::kUserDataVariable);
+        qputenv(skin_test::kUserDataVariable, "/nonexistent-tarnlok-test");
     }
     void TearDown() override {
         manager.reset();
         skin_test::ResetSkinState();
-        if (hadDataHome) qputenv("XDG_DATA_HOME", dataHome);
-        else qunsetenv("XDG_DATA_HOME");
+        if (hadDataHome) qputenv(skin_test::kUserDataVariable, dataHome);
+        else qunsetenv(skin_test::kUserDataVariable);
     }
 
     // Loads the built-in skin, writes it out as the folder named after it
@@ -82,7 +82,7 @@ protected:
         WriteSkinFolder(stored, tmp.path().toStdString() + "/tarnlok/skins/" + stored.Name);
         manager.reset();
         skin_test::ResetSkinState();
-        qputenv("XDG_DATA_HOME", tmp.path().toLocal8Bit());
+        qputenv(skin_test::kUserDataVariable, tmp.path().toLocal8Bit());
     }
     void LoadFolder() {
         manager = skin_test::BuiltInManager();

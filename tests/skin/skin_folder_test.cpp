@@ -4,6 +4,7 @@
 #include "skin/link/sCommonData.h"
 #include "skin/paint/sGraphUtils.h"
 #include "skin/load/sSkinFolder.h"
+#include "skin/model/sSkinText.h"
 #include "skin/sSkinManager.h"
 #include "skin_fixtures.h"
 
@@ -93,7 +94,7 @@ TEST_F(SkinFolder, OptionFileWithInheritanceFallbacksAndMasks) {
               "SHOWFOCUS=TRUE\n");
     Start("Blue");
     ASSERT_NE(GlobalSkinData().SkinFile, nullptr);
-    EXPECT_EQ(GlobalSkinData().SkinPath, (skins / "Blue").string() + "/");
+    EXPECT_EQ(GlobalSkinData().SkinPath, (skins / "Blue").generic_string() + "/");
     EXPECT_DOUBLE_EQ(GlobalSkinData().Version, 4.25);
     EXPECT_EQ(GlobalSkinData().Author, "Someone");
     EXPECT_EQ(GlobalSkinData().Description, "A test skin");
@@ -162,7 +163,7 @@ TEST_F(SkinFolder, OldFormatSkinIsRefusedOnceForTheBuiltInSkin) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("The skin \"Blue\" was made for an old version"), std::string::npos);
     EXPECT_NE(errors[0].find("built-in skin is used instead"), std::string::npos);
-    EXPECT_NE(errors[0].find("remove the folder \"" + (skins / "Blue").string() + "\""), std::string::npos);
+    EXPECT_NE(errors[0].find("remove the folder \"" + (skins / "Blue").generic_string() + "\""), std::string::npos);
     EXPECT_EQ(GlobalSkinData().SkinFile, nullptr);
     EXPECT_EQ(SectionTable().size(), 2u);  // the stored skin's BUTTON and FORM
     EXPECT_EQ(link.SkinIndex, 0);
@@ -186,7 +187,9 @@ TEST_F(SkinFolder, PicturesOutsideTheFolderAndDamagedPicturesAreLeftOut) {
     WriteBytes(skins / "Blue" / "master.bmp", Master());
     WriteFile(skins / "Blue" / "broken.bmp", "BM this is not a bitmap at all");
     WriteFile(skins / "Blue" / "broken.jpg", "\xFF\xD8\xFF\xE0 truncated");
-    fs::create_symlink(root / "secret.bmp", skins / "Blue" / "link.bmp");
+    // Windows makes symbolic links only for administrators and developers.
+    std::error_code linkError;
+    fs::create_symlink(root / "secret.bmp", skins / "Blue" / "link.bmp", linkError);
     WriteFile(skins / "Blue" / "Options.dat",
               "[GLOBALINFO]\nMASTERBITMAP=master.bmp\n"
               "[X]\n"
@@ -201,17 +204,20 @@ TEST_F(SkinFolder, PicturesOutsideTheFolderAndDamagedPicturesAreLeftOut) {
 
     // Each picture is named once, with the reason, in one message.
     using P = TsPictureProblem;
-    const std::vector<TsLeftOutPicture> expected = {
+    std::vector<TsLeftOutPicture> expected = {
         {"../../secret.bmp", P::Outside}, {(root / "secret.bmp").string(), P::Outside}, {"link.bmp", P::Outside},
         {"broken.bmp", P::Damaged},       {"..\\..\\secret.bmp", P::Outside},             {"gone.bmp", P::Missing},
         {"broken.jpg", P::Damaged},
     };
+    if (linkError) expected[2].Problem = P::Missing;
     EXPECT_EQ(GlobalSkinData().LoadReport.LeftOut, expected);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Some pictures of the skin \"Blue\" were left out"), std::string::npos);
     EXPECT_NE(errors[0].find("\"gone.bmp\": the file is missing."), std::string::npos);
     EXPECT_NE(errors[0].find("\"broken.jpg\": the file is damaged."), std::string::npos);
-    EXPECT_NE(errors[0].find("\"link.bmp\": the name leads outside the skin's folder."), std::string::npos);
+    if (!linkError) {
+        EXPECT_NE(errors[0].find("\"link.bmp\": the name leads outside the skin's folder."), std::string::npos);
+    }
 }
 
 TEST_F(SkinFolder, EachPictureIsDecodedOnceAndSharedByTheKeysThatNameIt) {
@@ -362,17 +368,32 @@ TEST_F(SkinFolder, ASectionReadsAlikeFromAWindowDescriptionAndAnOptionFile) {
 }
 
 TEST(SkinDirectory, MadeAbsolute) {
+#ifdef _WIN32
+    // The old default stands for %APPDATA%\tarnlok\skins\ there.
+    const QByteArray appData = qgetenv("APPDATA");
+    qputenv("APPDATA", "D:\\Data\\Roaming");
+    const std::string userSkins = "D:/Data/Roaming/tarnlok/skins/";
+    EXPECT_EQ(DefaultSkinDirectory(), userSkins);
+    EXPECT_EQ(AbsoluteSkinDirectory("E:\\skins"), "E:/skins/");
+    EXPECT_EQ(AbsoluteSkinDirectory("\\\\server\\share\\skins"), "//server/share/skins/");
+#else
     qputenv("XDG_DATA_HOME", "/data/home");
-    EXPECT_EQ(AbsoluteSkinDirectory("c:\\Skins"), "/data/home/tarnlok/skins/");
-    EXPECT_EQ(AbsoluteSkinDirectory("C:/skins/"), "/data/home/tarnlok/skins/");
+    const std::string userSkins = "/data/home/tarnlok/skins/";
+#endif
+    EXPECT_EQ(AbsoluteSkinDirectory("c:\\Skins"), userSkins);
+    EXPECT_EQ(AbsoluteSkinDirectory("C:/skins/"), userSkins);
     EXPECT_EQ(AbsoluteSkinDirectory("/opt/skins"), "/opt/skins/");
     EXPECT_EQ(AbsoluteSkinDirectory("./skins"), ProgramFolder() + "skins/");
     EXPECT_EQ(AbsoluteSkinDirectory("skins\\more"), ProgramFolder() + "skins/more/");
+#ifdef _WIN32
+    qputenv("APPDATA", appData);
+#else
     qunsetenv("XDG_DATA_HOME");
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", "/home/user");
     EXPECT_EQ(DefaultSkinDirectory(), "/home/user/.local/share/tarnlok/skins/");
     qputenv("HOME", home);
+#endif
 }
 
 TEST_F(SkinFolder, OversizedOptionFileIsRefusedWithAMessage) {
@@ -405,4 +426,24 @@ TEST_F(SkinFolder, SkinListOffersStoredSkinsAndFolders) {
     std::string initial;
     EXPECT_EQ(manager->SkinList(&initial), (std::vector<std::string>{"Alpha", "Blue", "Zeta"}));
     EXPECT_EQ(initial, "Blue");
+}
+
+// A user's folder (and so the skin directory under it) may have any name:
+// names are UTF-8 throughout, and on Windows not read in the ANSI code page.
+TEST_F(SkinFolder, FoldersNamedBeyondAsciiAreFoundListedAndRead) {
+    const fs::path dir = root / fs::path(u8"J\u00fcrgen \u00c5\u0161a \u4e00") / "skins";
+    const fs::path folder = dir / fs::path(u8"Bl\u00e4ulich");
+    WriteBytes(folder / "master.bmp", Master());
+    WriteFile(folder / "Options.dat", "[GLOBALINFO]\nMASTERBITMAP=master.bmp\n[BUTTON]\nCOLOR=255\n");
+    manager = std::make_unique<TsSkinManager>();
+    manager->SetSkinDirectory(NameOf(dir));
+    manager->SetInternalSkins({skin_test::SmallSkin("Blue", {"BUTTON", "FORM"})});
+    const std::string name = NameOf(folder.filename());
+    EXPECT_EQ(manager->SkinList(), (std::vector<std::string>{"Blue", name}));
+    manager->SetSkinName(name);
+    ASSERT_NE(GlobalSkinData().SkinFile, nullptr);
+    EXPECT_EQ(GlobalSkinData().SkinPath, NameOf(folder.generic_u8string()) + "/");
+    EXPECT_EQ(Section("BUTTON").Color, 255);
+    EXPECT_EQ(ActiveMasterBitmap().size(), QSize(40, 20));
+    EXPECT_TRUE(errors.empty());
 }
