@@ -127,7 +127,7 @@ TsStoredSkin ReadStoredSkin(const FormValue& value) {
 // A folder path for a message: without its trailing slash, in double quotes.
 std::string Quoted(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return "\"" + folder + "\"";
+    return "\"" + ShownName(folder) + "\"";
 }
 
 // How the message about a refused skin folder ends.

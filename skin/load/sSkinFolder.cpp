@@ -75,18 +75,18 @@ std::shared_ptr<TsIniFile> TsIniFile::FromText(const std::string& text) {
 std::shared_ptr<TsIniFile> TsIniFile::FromFile(const std::string& path, std::string* error) {
     std::ifstream in(PathOf(path), std::ios::binary | std::ios::ate);
     if (!in) {
-        if (error) *error = "Cannot open the skin's option file \"" + path + "\".";
+        if (error) *error = "Cannot open the skin's option file \"" + ShownName(path) + "\".";
         return nullptr;
     }
     const std::streamoff size = in.tellg();
     if (size < 0 || size > MaxFileBytes) {
-        if (error) *error = "The skin's option file \"" + path + "\" is too large.";
+        if (error) *error = "The skin's option file \"" + ShownName(path) + "\" is too large.";
         return nullptr;
     }
     in.seekg(0);
     std::string text(static_cast<size_t>(size), '\0');
     if (size > 0 && !in.read(text.data(), size)) {
-        if (error) *error = "Cannot read the skin's option file \"" + path + "\".";
+        if (error) *error = "Cannot read the skin's option file \"" + ShownName(path) + "\".";
         return nullptr;
     }
     return FromText(text);

@@ -102,4 +102,13 @@ std::string NameOf(const std::filesystem::path& path) {
     return std::string(name.begin(), name.end());
 }
 
+std::string ShownName(std::string name) {
+#ifdef _WIN32
+    for (char& c : name) {
+        if (c == '/') c = '\\';
+    }
+#endif
+    return name;
+}
+
 }  // namespace tarnlok

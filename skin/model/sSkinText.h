@@ -25,5 +25,7 @@ std::string Trim(const std::string& s);
 // in the ANSI code page instead).
 std::filesystem::path PathOf(const std::string& utf8Name);
 std::string NameOf(const std::filesystem::path& path);
+// A file name as messages show it: with the system's own separators.
+std::string ShownName(std::string name);
 
 }  // namespace tarnlok

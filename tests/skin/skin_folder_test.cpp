@@ -163,7 +163,7 @@ TEST_F(SkinFolder, OldFormatSkinIsRefusedOnceForTheBuiltInSkin) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("The skin \"Blue\" was made for an old version"), std::string::npos);
     EXPECT_NE(errors[0].find("built-in skin is used instead"), std::string::npos);
-    EXPECT_NE(errors[0].find("remove the folder \"" + (skins / "Blue").generic_string() + "\""), std::string::npos);
+    EXPECT_NE(errors[0].find("remove the folder \"" + fs::path(skins / "Blue").make_preferred().string() + "\""), std::string::npos);
     EXPECT_EQ(GlobalSkinData().SkinFile, nullptr);
     EXPECT_EQ(SectionTable().size(), 2u);  // the stored skin's BUTTON and FORM
     EXPECT_EQ(link.SkinIndex, 0);
