@@ -47,7 +47,7 @@ fi
 
 # The Windows build, cross-compiled with mingw-w64 against Qt for Windows
 # (built once by tools/build-qt-windows.sh into a cache outside the
-# repository, about half an hour; later runs reuse it in a moment); its tests
+# repository, about 20 minutes; later runs reuse it in a moment); its tests
 # run under wine in the build folder's own wine prefix, tarnlok-cli.exe's and
 # tarnlok.exe's with files of the Linux build above and for it. A build
 # folder made with another toolchain (or another Qt) is made anew.
